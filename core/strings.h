@@ -65,8 +65,9 @@ class TStringList : public TStrings {
   char* Reserve(std::size_t size);
 
   std::vector<std::unique_ptr<char[]>> chunks_;
-  std::vector<std::size_t> chunk_sizes_;
-  std::size_t chunk_used_ = 0;
+  std::size_t chunk_bytes_ = 0;
+  char* cursor_ = nullptr;
+  std::size_t chunk_left_ = 0;
   std::vector<Entry> index_;
 };
 
