@@ -1,1 +1,155 @@
-// placeholder until this file is written
+#include "tests/support/program_runner.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct TPipe {
+  int read = -1;
+  int write = -1;
+};
+
+TPipe MakePipe() {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
+  return {fds[0], fds[1]};
+}
+
+void CloseFd(int& fd) {
+  if (fd >= 0) close(fd);
+  fd = -1;
+}
+
+// The descriptor the child gets as its standard output, opened before the
+// fork so the child only has to duplicate it.
+int OpenStdoutTarget(TStdoutTarget target, TPipe& capture) {
+  switch (target) {
+    case TStdoutTarget::kCapture:
+      capture = MakePipe();
+      return capture.write;
+    case TStdoutTarget::kDevFull: {
+      int fd = open("/dev/full", O_WRONLY | O_CLOEXEC);
+      if (fd < 0) throw std::runtime_error("cannot open /dev/full");
+      return fd;
+    }
+    case TStdoutTarget::kClosedPipe: {
+      TPipe p = MakePipe();
+      CloseFd(p.read);  // no reader exists from the start
+      return p.write;
+    }
+  }
+  throw std::logic_error("unknown stdout target");
+}
+
+// Runs in the forked child: only async-signal-safe calls from here on.
+[[noreturn]] void ExecChild(const char* path, char* const argv[],
+                            const char* dir, int in, int out, int err) {
+  if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
+  struct sigaction dfl{};
+  dfl.sa_handler = SIG_DFL;
+  sigaction(SIGPIPE, &dfl, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  if (dir != nullptr && chdir(dir) != 0) _exit(126);
+  execv(path, argv);
+  _exit(127);
+}
+
+// Reads both pipes until they close, killing the child at the deadline.
+void Collect(pid_t pid, int out_fd, int err_fd, Clock::time_point deadline,
+             TRunResult& result) {
+  struct pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+  std::string* sinks[2] = {&result.out, &result.err};
+  char buffer[65536];
+  while (fds[0].fd >= 0 || fds[1].fd >= 0) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - Clock::now());
+    if (left.count() <= 0 && !result.killed) {
+      kill(pid, SIGKILL);
+      result.killed = true;
+    }
+    int wait_ms = result.killed ? 1000 : static_cast<int>(left.count()) + 1;
+    int ready = poll(fds, 2, wait_ms);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0 && result.killed) break;  // a stray holder of the pipe
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        sinks[i]->append(buffer, static_cast<size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        fds[i].fd = -1;
+      }
+    }
+  }
+}
+
+void WaitForChild(pid_t pid, Clock::time_point deadline, TRunResult& result) {
+  int status = 0;
+  for (;;) {
+    pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) break;
+    if (done < 0 && errno != EINTR) throw std::runtime_error("waitpid failed");
+    if (!result.killed && Clock::now() >= deadline) {
+      kill(pid, SIGKILL);
+      result.killed = true;
+    }
+    usleep(2000);
+  }
+  if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+  if (WIFSIGNALED(status) && !result.killed) result.signal = WTERMSIG(status);
+}
+
+}  // namespace
+
+TRunResult RunProgram(const std::string& path, const TRunOptions& options) {
+  std::vector<std::string> args;
+  args.push_back(path);
+  args.insert(args.end(), options.args.begin(), options.args.end());
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  TPipe out_pipe;
+  int child_out = OpenStdoutTarget(options.stdout_target, out_pipe);
+  TPipe err_pipe = MakePipe();
+  int null_in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const char* dir =
+      options.working_dir.empty() ? nullptr : options.working_dir.c_str();
+
+  TRunResult result;
+  auto start = Clock::now();
+  auto deadline = start + options.deadline;
+  pid_t pid = fork();
+  if (pid == 0) {
+    ExecChild(path.c_str(), argv.data(), dir, null_in, child_out,
+              err_pipe.write);
+  }
+  CloseFd(null_in);
+  CloseFd(child_out);
+  out_pipe.write = -1;  // the same descriptor as child_out when capturing
+  CloseFd(err_pipe.write);
+  if (pid < 0) {
+    CloseFd(out_pipe.read);
+    CloseFd(err_pipe.read);
+    throw std::runtime_error("fork failed");
+  }
+  Collect(pid, out_pipe.read, err_pipe.read, deadline, result);
+  CloseFd(out_pipe.read);
+  CloseFd(err_pipe.read);
+  WaitForChild(pid, deadline, result);
+  result.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+      Clock::now() - start);
+  return result;
+}

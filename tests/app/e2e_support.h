@@ -1,0 +1,82 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/texts.h"
+#include "tests/support/fake_pop3_server.h"
+#include "tests/support/program_runner.h"
+
+// Shared pieces of the end-to-end tests: the program's path, a standard
+// mailbox, and the exact texts the program prints.
+namespace e2e {
+
+inline const std::string kProgram = VELDIN_PROGRAM;
+inline const std::string kCrLf = "\r\n";
+
+// Three small messages; the second has lines a server must dot-stuff.
+inline std::vector<std::string> ThreeMessages() {
+  return {
+      "Subject: one\r\nFrom: a@example.com\r\n\r\nbody one\r\n",
+      "Subject: two\r\n\r\n.dotted\r\n..two dots\r\n.\r\nend\r\n",
+      "Subject: three\r\nX-Folded: a\r\n b\r\n\r\nthree\r\n",
+  };
+}
+
+inline TMailbox Mailbox(std::vector<std::string> messages) {
+  TMailbox box;
+  box.messages = std::move(messages);
+  return box;
+}
+
+// The header block of a raw message as the program prints it: the lines up
+// to the first empty line, then the empty line.
+inline std::string HeaderOf(const std::string& raw) {
+  size_t end = raw.find("\r\n\r\n");
+  return raw.substr(0, end + 2) + kCrLf;
+}
+
+// One printed whole message: its lines, then an empty line.
+inline std::string Printed(const std::string& raw) { return raw + kCrLf; }
+
+inline std::string ErrLine(const std::string& text) { return text + kCrLf; }
+inline std::string ErrLine(int n, const char* text) {
+  return std::to_string(n) + text + kCrLf;
+}
+
+inline std::vector<std::string> Lines(std::initializer_list<std::string> lines) {
+  std::vector<std::string> out;
+  for (const auto& l : lines) out.push_back(l + kCrLf);
+  return out;
+}
+
+// The command lines of a login as user/secret.
+inline std::vector<std::string> Login() {
+  return Lines({"USER user", "PASS secret"});
+}
+
+inline std::vector<std::string> Concat(std::vector<std::string> a,
+                                       const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// Runs the program against `server` (already started) as user/secret,
+// appending `args` after the login switches.
+TRunResult RunAgainst(const TFakePop3Server& server, std::vector<std::string> args,
+                      TStdoutTarget target = TStdoutTarget::kCapture);
+TRunResult Run(std::vector<std::string> args,
+               TStdoutTarget target = TStdoutTarget::kCapture);
+
+// Fails the test when the child died by a signal or hung.
+void ExpectExited(const TRunResult& r);
+
+// Checks that `out` is `before` followed by exactly one report of an
+// uncaught exception of `class_name` with `message`; the address is only
+// checked for its shape (eight hexadecimal digits).
+void ExpectReport(const std::string& out, const std::string& before,
+                  const std::string& class_name, const std::string& message);
+
+}  // namespace e2e

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+// Where the child's standard output goes.
+enum class TStdoutTarget {
+  kCapture,     // a pipe read by the runner
+  kDevFull,     // /dev/full: every write fails with "no space"
+  kClosedPipe,  // a pipe whose reading end is closed before the child starts
+};
+
+struct TRunOptions {
+  std::vector<std::string> args;  // without the program's own name
+  std::string working_dir;        // empty: the runner's own
+  TStdoutTarget stdout_target = TStdoutTarget::kCapture;
+  // A child still running after this long is killed, so a hang fails the
+  // test instead of blocking the whole run.
+  std::chrono::milliseconds deadline{20000};
+};
+
+struct TRunResult {
+  std::string out;  // standard output bytes (kCapture only)
+  std::string err;  // standard error bytes
+  int exit_code = -1;
+  int signal = 0;          // non-zero when the child died by a signal
+  bool killed = false;     // the runner killed it at the deadline
+  std::chrono::milliseconds elapsed{0};
+
+  // True when the child ended by exiting, not by a signal or the deadline.
+  bool Exited() const { return signal == 0 && !killed; }
+};
+
+// Runs the program at `path` as a child process and waits for its end.
+// The child gets /dev/null as standard input and the default action for
+// SIGPIPE, whatever the test process itself does with that signal.
+TRunResult RunProgram(const std::string& path, const TRunOptions& options);
