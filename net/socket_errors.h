@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+
+// Error numbers in Windows Sockets numbering, the ones messages carry.
+constexpr std::int32_t kWsaInterrupted = 10004;
+constexpr std::int32_t kWsaAddressInUse = 10048;
+constexpr std::int32_t kWsaShutdown = 10058;
+constexpr std::int32_t kWsaTimedOut = 10060;
+constexpr std::int32_t kWsaHostNotFound = 11001;
+
+// The fixed text of a socket error number; "" for a number without one.
+const char* SocketErrorText(std::int32_t errorNumber);
+
+// Maps a system errno value onto the Windows Sockets numbering.
+std::int32_t SocketErrorFromErrno(int errnoValue);
+
+// Maps a host-lookup failure (getaddrinfo result) onto the lookup numbers.
+std::int32_t LookupErrorFromSystem(int lookupResult);
+
+// The number for the calling thread's last failed socket call.
+std::int32_t LastSocketError();

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// The connection's socket record: one IPv4 stream socket and the addresses
+// around it. Calls report failure through their result; the caller turns
+// LastSocketError() into an exception.
+class TIdSocketHandle {
+ public:
+  TIdSocketHandle() = default;
+  ~TIdSocketHandle();
+  TIdSocketHandle(const TIdSocketHandle&) = delete;
+  TIdSocketHandle& operator=(const TIdSocketHandle&) = delete;
+
+  int Handle() const { return handle_; }
+  bool Allocated() const { return allocated_; }
+
+  std::string IP;       // local address
+  std::int32_t Port = 0;  // local port
+  std::string PeerIP;
+  std::int32_t PeerPort = 0;
+
+  // Creates the stream socket; false when the system refuses.
+  bool Allocate();
+  // Takes over an already connected socket (a test pair, say).
+  void Adopt(int handle);
+  // Forgets handle and addresses without closing anything.
+  void Reset();
+  // Closes at once from outside the connection (the watchdog): not
+  // allocated, shutdown of the sending side, close, record reset.
+  void CloseSocket();
+
+  bool Bind(const std::string& address, std::uint16_t port);
+  bool Connect(const std::string& address, std::uint16_t port);
+  bool SetNoDelay();
+  bool UpdateLocal();
+  bool UpdatePeer();
+
+  // Waits up to `milliseconds` (NoTimeLimit: no limit) until the socket is
+  // readable; false on time-out, on failure and when there is no socket.
+  bool Readable(int milliseconds) const;
+  // Results as the system calls give them; -1 on failure.
+  long Receive(char* into, std::size_t size);
+  long Send(const char* bytes, std::size_t size);
+
+ private:
+  int handle_ = -1;
+  bool allocated_ = false;
+};

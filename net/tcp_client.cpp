@@ -1,0 +1,48 @@
+#include "net/tcp_client.h"
+
+#include <exception>
+
+#include "net/exceptions.h"
+#include "net/resolve.h"
+#include "net/socket_errors.h"
+
+namespace {
+void RaiseLastSocketError() { throw EIdSocketError(LastSocketError()); }
+}  // namespace
+
+void TIdTCPClient::OpenConnection() {
+  if (Binding().Allocated()) throw EIdAlreadyConnected();
+  ClearConnectionState();
+  if (!Binding().Allocate()) throw EIdInvalidSocket();
+  try {
+    ConnectAllocatedSocket();
+  } catch (...) {
+    const std::exception_ptr first = std::current_exception();
+    try {
+      CloseConnection();
+    } catch (...) {
+      // The first failure is the one the caller needs to see.
+    }
+    // A close that did not get as far as the socket still must not leak it.
+    ReleaseSocket();
+    std::rethrow_exception(first);
+  }
+}
+
+void TIdTCPClient::ConnectAllocatedSocket() {
+  TIdSocketHandle& binding = Binding();
+  binding.IP = BoundIP;
+  if (!binding.Bind(BoundIP, 0)) {
+    const std::int32_t error = LastSocketError();
+    if (error == kWsaAddressInUse) throw EIdCouldNotBindSocket();
+    throw EIdSocketError(error);
+  }
+  if (!binding.UpdateLocal()) RaiseLastSocketError();
+  binding.PeerIP = ResolveHostAddress(Host);
+  binding.PeerPort = Port;
+  if (!UseNagle && !binding.SetNoDelay()) RaiseLastSocketError();
+  if (!binding.Connect(binding.PeerIP, static_cast<std::uint16_t>(Port))) {
+    RaiseLastSocketError();
+  }
+  if (!binding.UpdateLocal() || !binding.UpdatePeer()) RaiseLastSocketError();
+}

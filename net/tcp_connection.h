@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/strings.h"
+#include "net/buffer.h"
+#include "net/component.h"
+#include "net/socket_handle.h"
+#include "net/work.h"
+
+// Marker for a wait without time limit.
+constexpr int NoTimeLimit = -2;
+
+// Reply codes: "+OK", "-ERR" (and any line not understood), and the marker
+// for "accept every reply" in the single-code SendCommand.
+constexpr std::int16_t ReplyCodeOk = 1;
+constexpr std::int16_t ReplyCodeErr = 0;
+constexpr std::int16_t AnyReply = -1;
+// The codes a command accepts; empty accepts every reply.
+using TReplyCodes = std::vector<std::int16_t>;
+
+// One line-oriented client connection: the socket record, the input buffer,
+// line reads and writes, the command/reply layer and multi-line capture.
+class TIdTCPConnection : public TIdComponent {
+ public:
+  static constexpr std::size_t RecvBufferSize = 32768;
+
+  TIdTCPConnection();
+  ~TIdTCPConnection() override;
+
+  // Virtual operations, in the order of their slots.
+  virtual void ClearConnectionState();
+  virtual void CheckClosed(bool raiseIfClosed, bool ignoreBuffered);
+  virtual std::int16_t CheckReplyCode(std::int16_t code, const TReplyCodes& allowed);
+  virtual bool IsConnected();
+  virtual void CloseConnection();
+  virtual void ReleaseSocket();
+  virtual std::string TakeFromInput(std::size_t count);
+  virtual std::int16_t ReadReply(const TReplyCodes& allowed);
+  // Raises EIdProtocolReplyError for the current reply.
+  virtual void RaiseReplyError();
+  virtual std::size_t ReceiveMore(bool raiseIfClosed, int timeout);
+  virtual std::string ReadLine(const std::string& terminator = "",
+                               int timeout = NoTimeLimit);
+  virtual void DiscardFromInput(std::size_t count);
+  virtual std::int16_t SendCommand(const std::string& text, const TReplyCodes& allowed);
+  virtual void WriteText(std::string_view text);
+  virtual void WriteLine(std::string_view text);
+
+  std::int16_t SendCommand(const std::string& text, std::int16_t code = AnyReply);
+  std::string LastReplyLine() const;
+  std::string ReadNonBlankLine();
+  // Reads lines up to one equal to `delimiter` (dropped) and hands each to
+  // `destination`: a TStrings gets it appended, a TStream its bytes and
+  // CR LF, null nothing; any other object raises EIdObjectTypeNotSupported.
+  // `reduceDots` turns a leading ".." into ".".
+  void CaptureLines(TObject* destination, const std::string& delimiter,
+                    bool reduceDots);
+
+  void WriteBytes(const char* bytes, std::ptrdiff_t length);
+  std::size_t InputSize() const { return input_.Size(); }
+  // True when the socket has data (or the end of the stream) within
+  // `timeout` ms; waits in slices while a TIdAntiFreeze is active.
+  bool WaitForData(int timeout);
+
+  TIdSocketHandle& Binding() { return binding_; }
+  const TIdSocketHandle& Binding() const { return binding_; }
+  bool ClosedFlag() const { return closed_; }
+  TIdWork& Work() { return work_; }
+
+  // The lines of the most recent reply, trimmed, and its code.
+  TStringList ReplyLines;
+  std::int16_t ReplyCode = 0;
+  // Bound on a wait without time limit: ms without data since the wait
+  // began after which EIdSocketError 10060 is raised; 0 waits without end.
+  std::uint32_t ReadSilenceLimit = 0;
+
+ protected:
+  void SetClosedFlag(bool closed) { closed_ = closed; }
+
+ private:
+  void AppendReceived(std::size_t count);
+  // 1-based position of `terminator` in the input buffer, 0 when absent;
+  // resumes where the previous unsuccessful search for it stopped.
+  std::size_t FindInInput(std::string_view terminator);
+
+  TIdSocketHandle binding_;
+  TIdBuffer input_;
+  bool closed_ = false;
+  TIdBuffer receive_block_;
+  TIdWork work_;
+  // Bytes at the front of the input buffer already known not to start the
+  // terminator `searched_for_`.
+  std::size_t searched_ = 0;
+  std::string searched_for_;
+};
