@@ -1,1 +1,71 @@
-int main() { return 0; }
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/console.h"
+#include "app/ini_file.h"
+#include "app/options.h"
+#include "app/process.h"
+#include "app/report.h"
+#include "app/run.h"
+#include "app/watchdog.h"
+#include "core/timer.h"
+#include "message/message.h"
+#include "net/antifreeze.h"
+#include "pop3/pop3.h"
+
+namespace {
+
+// The objects live until the process ends and are never released.
+void Run(const std::vector<std::string>& args, TConsoleChannel& output,
+         TConsoleChannel& errors) {
+  TRunSettings settings;
+  auto* client = new TIdPOP3(nullptr);
+  auto* message = new TIdMessage(nullptr);
+  auto* anti_freeze = new TIdAntiFreeze();
+  anti_freeze->ApplicationHasPriority = true;
+  anti_freeze->OnlyWhenIdle = true;
+  anti_freeze->IdleTimeOut = 250;
+  anti_freeze->Active = true;
+  auto* my_timer = new TMyTimer(*client, errors);
+  auto* timer = new TTimer();
+  timer->SetInterval(60000);
+  timer->SetOnTimer(
+      [my_timer](TObject* sender) { my_timer->WatchdogTimeout(sender); });
+  timer->SetEnabled(false);
+
+  TIniFileSource ini_files;
+  ReadIniFiles(args, ini_files, settings);
+  ApplySwitches(args, settings);
+  client->Host = settings.Host;
+  client->UserId = settings.UserId;
+  client->Password = settings.Password;
+  timer->SetInterval(settings.Interval);
+
+  auto* watchdog = new TWatchdog(*timer, *client);
+  TFetchRun run(settings, {*client, *message, *watchdog, output, errors});
+  run.Execute();
+  // The normal end checks that everything printed reached its reader.
+  output.Flush();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  IgnoreBrokenPipe();
+  TConsoleChannel* output = nullptr;
+  try {
+    output = OpenStandardOutput().release();
+    SetRunOutput(output);
+    TConsoleChannel* errors = OpenErrorChannel().release();
+    Run(std::vector<std::string>(argv + 1, argv + argc), *output, *errors);
+  } catch (...) {
+    if (output != nullptr) {
+      ReportUncaught(*output, ModuleFileName(argc > 0 ? argv[0] : nullptr),
+                     std::current_exception());
+    }
+    EndRun(1);
+  }
+  EndRun(0);
+}

@@ -1,1 +1,126 @@
-// placeholder until this file is written
+#include "app/run.h"
+
+#include <string>
+#include <string_view>
+
+#include "app/process.h"
+#include "core/texts.h"
+
+namespace {
+
+// A byte that would end the command line early and let the rest of the
+// value reach the server as a command of its own.
+bool HoldsLineBreak(std::string_view value) {
+  return value.find_first_of(std::string_view("\r\n\0", 3)) !=
+         std::string_view::npos;
+}
+
+}  // namespace
+
+TFetchRun::TFetchRun(const TRunSettings& settings, TRunObjects objects)
+    : settings_(settings), objects_(objects) {}
+
+void TFetchRun::Execute() {
+  objects_.watchdog.Arm();
+  Connect();
+  const std::int32_t count = objects_.client.GetMessageCount();
+  if (settings_.GetNumOnly) {
+    PrintCount(count);
+  } else if (settings_.GetHeaderOnly) {
+    PrintHeaders(count);
+  } else if (settings_.GetMailSize) {
+    PrintSizes(count);
+  } else {
+    PrintMessages(count);
+  }
+  objects_.client.CloseConnection();
+}
+
+void TFetchRun::Connect() {
+  TIdPOP3& client = objects_.client;
+  if (HoldsLineBreak(client.UserId) || HoldsLineBreak(client.Password)) {
+    WriteLine(objects_.errors, texts::kConnectFailed);
+    EndRun(1);
+  }
+  try {
+    client.OpenConnection();
+  } catch (...) {
+    WriteLine(objects_.errors, texts::kConnectFailed);
+    EndRun(1);
+  }
+}
+
+void TFetchRun::PrintCount(std::int32_t count) {
+  WriteLine(objects_.output, std::to_string(count));
+}
+
+void TFetchRun::PrintHeaders(std::int32_t count) {
+  if (settings_.NumOfRcv > 0) {
+    PrintHeader(settings_.NumOfRcv);
+    return;
+  }
+  objects_.watchdog.Disarm();
+  for (std::int32_t n = 1; n <= count; ++n) {
+    PrintBoundary();
+    PrintHeader(n);
+  }
+}
+
+void TFetchRun::PrintSizes(std::int32_t count) {
+  TConsoleChannel& out = objects_.output;
+  if (settings_.NumOfRcv > 0) {
+    PrintMessageSize(settings_.NumOfRcv);
+    WriteLine(out, "");
+    return;
+  }
+  objects_.watchdog.Disarm();
+  for (std::int32_t n = 1; n <= count; ++n) {
+    // Three statements, so a console shows the start of the line while the
+    // size is being fetched.
+    out.Write("Mail No. ");
+    out.Write(std::to_string(n));
+    out.Write(" : ");
+    out.EndStatement();
+    PrintMessageSize(n);
+    WriteLine(out, " bytes");
+  }
+}
+
+void TFetchRun::PrintMessages(std::int32_t count) {
+  if (settings_.NumOfRcv > 0) {
+    PrintRawMessage(settings_.NumOfRcv);
+    if (settings_.DelServerFile) {
+      DeleteAfterPrint(settings_.NumOfRcv, texts::kDeleteFailed);
+    }
+    return;
+  }
+  for (std::int32_t n = count; n >= 1; --n) {
+    PrintBoundary();
+    PrintRawMessage(n);
+    if (settings_.DelServerFile) {
+      DeleteAfterPrint(n, texts::kDeleteFailedInLoop);
+    }
+  }
+}
+
+void TFetchRun::PrintBoundary() {
+  if (!settings_.Boundary.empty()) {
+    WriteLine(objects_.output, settings_.Boundary);
+  }
+}
+
+void TFetchRun::DeleteAfterPrint(std::int32_t number, const char* failure) {
+  // A message whose text did not reach its reader must stay on the server;
+  // a failed flush raises here, before the deletion is asked for.
+  objects_.output.Flush();
+  try {
+    objects_.client.DeleteMessage(number);
+  } catch (...) {
+    Fail(number, failure, 3);
+  }
+}
+
+void TFetchRun::Fail(std::int32_t number, const char* text, int code) {
+  WriteLine(objects_.errors, std::to_string(number) + text);
+  EndRun(code);
+}

@@ -1,1 +1,107 @@
-// placeholder until this file is written
+#include "pop3/pop3.h"
+
+#include <exception>
+#include <string_view>
+
+#include "core/convert.h"
+#include "core/text.h"
+
+namespace {
+
+constexpr int kPop3Port = 110;
+
+std::string WithNumber(std::string_view command, std::int32_t number) {
+  return std::string(command) + std::to_string(number);
+}
+
+// The reply line from its fifth character on ("+OK " cut off); empty when
+// the line is shorter.
+std::string_view AfterStatus(std::string_view line) {
+  return line.size() > 4 ? line.substr(4) : std::string_view();
+}
+
+}  // namespace
+
+TIdPOP3::TIdPOP3(TIdBaseComponent* owner) : TIdMessageClient(owner) {
+  Port = kPop3Port;
+}
+
+void TIdPOP3::OpenConnection() {
+  TIdMessageClient::OpenConnection();
+  try {
+    ReadReply({ReplyCodeOk});
+    SendCommand("USER " + UserId, ReplyCodeOk);
+    SendCommand("PASS " + Password, ReplyCodeOk);
+  } catch (...) {
+    // A failure of the "Quit" replaces the login failure, as it reaches the
+    // caller first.
+    CloseConnection();
+    throw;
+  }
+}
+
+void TIdPOP3::CloseConnection() {
+  std::exception_ptr failure;
+  try {
+    WriteLine("Quit");
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  TIdMessageClient::CloseConnection();
+  if (failure) {
+    std::rethrow_exception(failure);
+  }
+}
+
+std::int32_t TIdPOP3::GetMessageCount() {
+  SendCommand("STAT", ReplyCodeOk);
+  const std::string line = LastReplyLine();
+  const std::string_view rest = AfterStatus(line);
+  const std::size_t space = rest.find(' ');
+  const std::string_view count =
+      space == std::string_view::npos ? std::string_view() : rest.substr(0, space);
+  return StrToInt(count);
+}
+
+std::int32_t TIdPOP3::FetchMessageSize(std::int32_t number) {
+  try {
+    SendCommand(WithNumber("LIST ", number), ReplyCodeOk);
+    const std::string line = LastReplyLine();
+    std::string_view size = AfterStatus(line);
+    const std::size_t space = size.find(' ');
+    if (space != std::string_view::npos) {
+      size = size.substr(space + 1);
+    }
+    return StrToIntDef(size, -1);
+  } catch (...) {
+    return -1;
+  }
+}
+
+bool TIdPOP3::FetchHeader(std::int32_t number, TIdMessage& message) {
+  try {
+    SendCommand(WithNumber("TOP ", number) + " 0", ReplyCodeOk);
+    ReadMessageHeader(message, "");
+    std::string line;
+    do {
+      line = ReadLine();
+    } while (line.empty());
+    return line == ".";
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TIdPOP3::FetchRawMessage(std::int32_t number, TStrings& lines) {
+  SendCommand(WithNumber("RETR ", number), AnyReply);
+  if (ReplyCode != ReplyCodeOk) {
+    return false;
+  }
+  CaptureLines(&lines, ".", true);
+  return true;
+}
+
+bool TIdPOP3::DeleteMessage(std::int32_t number) {
+  SendCommand(WithNumber("DELE ", number), ReplyCodeOk);
+  return ReplyCode == ReplyCodeOk;
+}

@@ -1,1 +1,204 @@
-// placeholder until this file is written
+#include "app/options.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/exception.h"
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+// INI files by name; names not in the map do not exist.
+class FakeIniSource : public TIniSource {
+ public:
+  explicit FakeIniSource(std::map<std::string, std::string> files)
+      : files_(std::move(files)) {}
+  std::optional<std::string> Load(const std::string& name) override {
+    loaded.push_back(name);
+    auto found = files_.find(name);
+    if (found == files_.end()) {
+      return std::nullopt;
+    }
+    return found->second;
+  }
+  std::vector<std::string> loaded;
+
+ private:
+  std::map<std::string, std::string> files_;
+};
+
+TRunSettings Parse(const Args& args,
+                   std::map<std::string, std::string> files = {}) {
+  TRunSettings settings;
+  FakeIniSource source(std::move(files));
+  ReadIniFiles(args, source, settings);
+  ApplySwitches(args, settings);
+  return settings;
+}
+
+// A compact picture of every setting, so a table row can state all of it.
+std::string Describe(const TRunSettings& s) {
+  return std::string(s.GetNumOnly ? "n" : "-") + (s.GetHeaderOnly ? "h" : "-") +
+         (s.GetMailSize ? "m" : "-") + (s.DelServerFile ? "d" : "-") +
+         " r=" + std::to_string(s.NumOfRcv) + " t=" + std::to_string(s.Interval) +
+         " b=[" + s.Boundary + "] s=[" + s.Host + "] u=[" + s.UserId +
+         "] p=[" + s.Password + "]";
+}
+
+struct SwitchCase {
+  const char* name;
+  Args args;
+  const char* expected;
+};
+
+class SwitchTest : public ::testing::TestWithParam<SwitchCase> {};
+
+TEST_P(SwitchTest, SetsSettings) {
+  EXPECT_EQ(Describe(Parse(GetParam().args)), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SwitchTest,
+    ::testing::Values(
+        SwitchCase{"none", {}, "---- r=0 t=60000 b=[] s=[] u=[] p=[]"},
+        SwitchCase{"flags", {"-d", "-n", "-h", "-m"},
+                   "nhmd r=0 t=60000 b=[] s=[] u=[] p=[]"},
+        SwitchCase{"first_two_chars", {"-delete", "-nx", "-help", "-more"},
+                   "nhmd r=0 t=60000 b=[] s=[] u=[] p=[]"},
+        SwitchCase{"case_matters", {"-D", "-N", "-H", "-M", "-S", "x"},
+                   "---- r=0 t=60000 b=[] s=[] u=[] p=[]"},
+        SwitchCase{"too_short", {"-", "d"},
+                   "---- r=0 t=60000 b=[] s=[] u=[] p=[]"},
+        SwitchCase{"values",
+                   {"-s", "host", "-u", "user", "-p", "pw", "-b", "==", "-r",
+                    "2", "-t", "30"},
+                   "---- r=2 t=30000 b=[==] s=[host] u=[user] p=[pw]"},
+        SwitchCase{"value_from_next_not_rest", {"-bXYZ", "sep"},
+                   "---- r=0 t=60000 b=[sep] s=[] u=[] p=[]"},
+        SwitchCase{"value_looks_like_switch", {"-b", "-d"},
+                   "---- r=0 t=60000 b=[-d] s=[] u=[] p=[]"},
+        SwitchCase{"negative_number_consumed", {"-r", "-3", "-n"},
+                   "n--- r=-3 t=60000 b=[] s=[] u=[] p=[]"},
+        SwitchCase{"value_missing_at_end", {"-n", "-s"},
+                   "n--- r=0 t=60000 b=[] s=[] u=[] p=[]"},
+        SwitchCase{"later_wins", {"-s", "a", "-s", "b"},
+                   "---- r=0 t=60000 b=[] s=[b] u=[] p=[]"},
+        SwitchCase{"unknown_ignored", {"x", "-z", "-u", "me"},
+                   "---- r=0 t=60000 b=[] s=[] u=[me] p=[]"},
+        SwitchCase{"ini_name_is_own_argument", {"-i", "-d"},
+                   "---d r=0 t=60000 b=[] s=[] u=[] p=[]"},
+        SwitchCase{"leading_blank_number", {"-r", " 7"},
+                   "---- r=7 t=60000 b=[] s=[] u=[] p=[]"},
+        SwitchCase{"hex_number", {"-r", "$10"},
+                   "---- r=16 t=60000 b=[] s=[] u=[] p=[]"},
+        SwitchCase{"timeout_zero", {"-t", "0"},
+                   "---- r=0 t=0 b=[] s=[] u=[] p=[]"},
+        SwitchCase{"timeout_largest", {"-t", "4294967"},
+                   "---- r=0 t=4294967000 b=[] s=[] u=[] p=[]"},
+        SwitchCase{"bytes_kept", {"-b", "\x83\x5c\r"},
+                   "---- r=0 t=60000 b=[\x83\x5c\r] s=[] u=[] p=[]"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct BadNumberCase {
+  const char* name;
+  Args args;
+  const char* quoted;  // the text the message names
+};
+
+class BadNumberTest : public ::testing::TestWithParam<BadNumberCase> {};
+
+TEST_P(BadNumberTest, RaisesConversionErrorForArgument) {
+  const BadNumberCase& c = GetParam();
+  try {
+    Parse(c.args);
+    FAIL() << "no exception";
+  } catch (const EConvertError& e) {
+    EXPECT_EQ(e.Message().substr(0, e.Message().find(' ')),
+              std::string("'") + c.quoted + "'");
+    EXPECT_STREQ(e.ClassName(), "EConvertError");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadNumberTest,
+    ::testing::Values(BadNumberCase{"letters", {"-r", "abc"}, "abc"},
+                      BadNumberCase{"digit_then_letter", {"-r", "7a"}, "7a"},
+                      BadNumberCase{"missing_r", {"-r"}, ""},
+                      BadNumberCase{"missing_t", {"-t"}, ""},
+                      BadNumberCase{"r_out_of_range", {"-r", "2147483648"},
+                                    "2147483648"},
+                      BadNumberCase{"t_letters", {"-t", "1s"}, "1s"},
+                      BadNumberCase{"t_negative", {"-t", "-1"}, "-1"},
+                      BadNumberCase{"t_above_32_bits", {"-t", "4294968"},
+                                    "4294968"},
+                      BadNumberCase{"t_huge", {"-t", "9223372036854775807"},
+                                    "9223372036854775807"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(IniOptionsTest, IniValuesAndSwitchesOverride) {
+  const std::map<std::string, std::string> files = {
+      {"a.ini",
+       "[VELDIN]\nSERVER=srv\nUSER=u\nPASSWORD=p\nBoundary=--\nNumOfRcv=3\n"
+       "Timeout=0x3E8\nDelServerFile=1\nGetHeaderOnly=1\nGetMailSize=0\n"
+       "GetNumOnly=yes\n"},
+      {"b.ini", "[VELDIN]\nUSER=second\n"},
+  };
+  struct Case {
+    Args args;
+    const char* expected;
+  } cases[] = {
+      {{"-i", "a.ini"}, "-h-d r=3 t=1000 b=[--] s=[srv] u=[u] p=[p]"},
+      // Switches come after every INI file wherever "-i" stands.
+      {{"-s", "cmd", "-i", "a.ini"},
+       "-h-d r=3 t=1000 b=[--] s=[cmd] u=[u] p=[p]"},
+      // A second file replaces every value, absent keys by their defaults.
+      {{"-i", "a.ini", "-i", "b.ini"},
+       "---- r=0 t=60000 b=[] s=[] u=[second] p=[]"},
+      {{"-i", "missing.ini"}, "---- r=0 t=60000 b=[] s=[] u=[] p=[]"},
+      {{"-i", "a.ini", "-i", "missing.ini"},
+       "-h-d r=3 t=1000 b=[--] s=[srv] u=[u] p=[p]"},
+      {{"-i", "a.ini", "-t", "5"}, "-h-d r=3 t=5000 b=[--] s=[srv] u=[u] p=[p]"},
+      // A flag from the file stays set.
+      {{"-i", "a.ini", "-n"}, "nh-d r=3 t=1000 b=[--] s=[srv] u=[u] p=[p]"},
+      // A password that begins with "-i" also names an INI file in pass 1.
+      {{"-p", "-ipw", "a.ini"}, "-h-d r=3 t=1000 b=[--] s=[srv] u=[u] p=[-ipw]"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Describe(Parse(c.args, files)), c.expected)
+        << ::testing::PrintToString(c.args);
+  }
+}
+
+TEST(IniOptionsTest, LooksUpEveryIniNameInOrder) {
+  struct Case {
+    Args args;
+    std::vector<std::string> loaded;
+  } cases[] = {
+      {{"-i"}, {""}},
+      {{"-i", "x", "-iy", "z"}, {"x", "z"}},
+      {{"-s", "-i", "-i", "q"}, {"-i", "q"}},
+      {{"-d"}, {}},
+  };
+  for (const Case& c : cases) {
+    TRunSettings settings;
+    FakeIniSource source({});
+    ReadIniFiles(c.args, source, settings);
+    EXPECT_EQ(source.loaded, c.loaded) << ::testing::PrintToString(c.args);
+    if (!c.loaded.empty()) {
+      EXPECT_EQ(settings.IniFileName, c.loaded.back());
+    }
+  }
+}
+
+TEST(IniOptionsTest, NegativeIniTimeoutWrapsToUnsigned) {
+  TRunSettings settings;
+  ApplyIniText("[VELDIN]\nTimeout=-1\n", settings);
+  EXPECT_EQ(settings.Interval, 4294967295u);
+}
+
+}  // namespace

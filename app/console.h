@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+
+// A text channel of the console. A write statement is one or more Write calls
+// closed by EndStatement; the channel decides whether a statement is
+// delivered at once or kept in its buffer until Flush or a full buffer.
+// Every failed delivery raises EInOutError with the run-time's message.
+class TConsoleChannel {
+ public:
+  virtual ~TConsoleChannel() = default;
+  // Places bytes in the buffer (large pieces may go out at once).
+  virtual void Write(std::string_view bytes) = 0;
+  // Ends a write statement; delivers the buffer when the channel is
+  // interactive or unbuffered.
+  virtual void EndStatement() = 0;
+  // Delivers everything buffered now.
+  virtual void Flush() = 0;
+};
+
+// One write statement: `text` then CR LF.
+void WriteLine(TConsoleChannel& channel, std::string_view text);
+
+// Standard output: a large buffer, delivered at the end of every statement
+// only when standard output is a terminal.
+std::unique_ptr<TConsoleChannel> OpenStandardOutput();
+// The error channel on standard error: every statement delivered at once.
+std::unique_ptr<TConsoleChannel> OpenErrorChannel();
+
+// A channel on an open file descriptor (not closed by the channel).
+// `buffer_size` 0 means every write goes out directly.
+std::unique_ptr<TConsoleChannel> OpenFdChannel(int fd, std::size_t buffer_size,
+                                               bool deliver_each_statement);
+
+// The run-time's I/O error for a system error number: errno values are
+// mapped to the Windows codes the report has always shown.
+int IoErrorCode(int error_number);

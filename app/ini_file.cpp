@@ -1,0 +1,98 @@
+#include "app/ini_file.h"
+
+#include "core/convert.h"
+#include "core/text.h"
+
+namespace {
+
+constexpr std::size_t kMaxValue = 2047;
+
+// Splits the text into lines at LF, dropping a CR before it.
+std::vector<std::string_view> Lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (!line.empty() && line.back() == '\r') {
+      line.remove_suffix(1);
+    }
+    lines.push_back(line);
+    if (end == std::string_view::npos) {
+      break;
+    }
+    text.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+std::string_view Unquote(std::string_view value) {
+  if (value.size() >= 2 && value.front() == value.back() &&
+      (value.front() == '"' || value.front() == '\'')) {
+    return value.substr(1, value.size() - 2);
+  }
+  return value;
+}
+
+}  // namespace
+
+TIniFile::TIniFile(std::string_view text) {
+  for (std::string_view raw : Lines(text)) {
+    const std::string_view line = TrimView(raw);
+    if (line.empty() || line.front() == ';') {
+      continue;
+    }
+    if (line.front() == '[') {
+      const std::size_t close = line.find(']');
+      const std::string_view name =
+          line.substr(1, close == std::string_view::npos ? std::string_view::npos
+                                                         : close - 1);
+      sections_.push_back(Trim(name));
+      continue;
+    }
+    const std::size_t equals = line.find('=');
+    if (sections_.empty() || equals == std::string_view::npos) {
+      continue;
+    }
+    std::string value(Unquote(TrimView(line.substr(equals + 1))));
+    if (value.size() > kMaxValue) {
+      value.resize(kMaxValue);
+    }
+    entries_.push_back({sections_.size() - 1, Trim(line.substr(0, equals)), std::move(value)});
+  }
+}
+
+std::optional<std::string> TIniFile::Find(std::string_view section,
+                                          std::string_view key) const {
+  // Only the first section of a name counts, as with the system's reader.
+  std::size_t index = 0;
+  while (index < sections_.size() && !SameTextNoCase(sections_[index], section)) {
+    ++index;
+  }
+  for (const TEntry& entry : entries_) {
+    if (entry.section == index && SameTextNoCase(entry.key, key)) {
+      return entry.value;
+    }
+  }
+  return std::nullopt;
+}
+
+std::string TIniFile::ReadString(std::string_view section, std::string_view key,
+                                 std::string_view fallback) const {
+  std::optional<std::string> value = Find(section, key);
+  return value ? *value : std::string(fallback);
+}
+
+std::int32_t TIniFile::ReadInteger(std::string_view section,
+                                   std::string_view key,
+                                   std::int32_t fallback) const {
+  std::string text = ReadString(section, key, "");
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    text = "$" + text.substr(2);
+  }
+  return StrToIntDef(text, fallback);
+}
+
+bool TIniFile::ReadBool(std::string_view section, std::string_view key,
+                        bool fallback) const {
+  return ReadInteger(section, key, fallback ? 1 : 0) != 0;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/ini_file.h"
+#include "app/settings.h"
+
+// `args` are the arguments without the program's name. An argument is a
+// switch when its first two bytes are the switch ("-dx" counts as "-d").
+
+// Pass 1: every "-i" whose file exists replaces all INI-backed settings.
+void ReadIniFiles(const std::vector<std::string>& args, TIniSource& source,
+                  TRunSettings& settings);
+
+// Pass 2: the other switches, in order; a value is always the next argument.
+// A malformed "-r" or "-t" value raises EConvertError for that argument.
+void ApplySwitches(const std::vector<std::string>& args,
+                   TRunSettings& settings);
+
+// Applies one INI text's ten keys, absent ones with their defaults.
+void ApplyIniText(const std::string& text, TRunSettings& settings);

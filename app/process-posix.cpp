@@ -1,0 +1,44 @@
+#include <limits.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <string_view>
+
+#include "app/process.h"
+
+namespace {
+
+TConsoleChannel* run_output = nullptr;
+
+std::string BaseName(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return std::string(slash == std::string_view::npos ? path
+                                                     : path.substr(slash + 1));
+}
+
+}  // namespace
+
+void SetRunOutput(TConsoleChannel* output) { run_output = output; }
+
+void EndRun(int code) {
+  if (run_output != nullptr) {
+    try {
+      run_output->Flush();
+    } catch (...) {
+      // Nothing is left to tell it to; the exit code already says the run
+      // did not end well, or the caller flushed and checked before.
+    }
+  }
+  ::_exit(code);
+}
+
+void IgnoreBrokenPipe() { ::signal(SIGPIPE, SIG_IGN); }
+
+std::string ModuleFileName(const char* argv0) {
+  char path[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n > 0) {
+    return BaseName(std::string_view(path, static_cast<std::size_t>(n)));
+  }
+  return BaseName(argv0 != nullptr ? argv0 : "");
+}

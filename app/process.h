@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+#include "app/console.h"
+
+// The channel that every end of the run delivers before the process ends.
+void SetRunOutput(TConsoleChannel* output);
+
+// The one way the program ends: delivers what standard output still holds
+// (a failure to deliver is ignored; the code stands) and ends the process
+// with `code` at once, without unwinding.
+[[noreturn]] void EndRun(int code);
+
+// A closed pipe must show up as a failed write, not end the process.
+void IgnoreBrokenPipe();
+
+// The executable's file name without its directory.
+std::string ModuleFileName(const char* argv0);

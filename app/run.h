@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+
+#include "app/console.h"
+#include "app/settings.h"
+#include "app/watchdog.h"
+#include "message/message.h"
+#include "pop3/pop3.h"
+
+// The long-lived objects one run works with.
+struct TRunObjects {
+  TIdPOP3& client;
+  TIdMessage& message;
+  TWatchdog& watchdog;
+  TConsoleChannel& output;
+  TConsoleChannel& errors;
+};
+
+// One POP3 session from the arming of the watchdog to "Quit". A failing
+// step writes its line on the error channel and ends the run with its code;
+// anything else raised goes to the caller.
+class TFetchRun {
+ public:
+  TFetchRun(const TRunSettings& settings, TRunObjects objects);
+
+  void Execute();
+
+  void PrintRawMessage(std::int32_t number);
+  void PrintHeader(std::int32_t number);
+  void PrintMessageSize(std::int32_t number);
+
+ private:
+  void Connect();
+  void PrintCount(std::int32_t count);
+  void PrintHeaders(std::int32_t count);
+  void PrintSizes(std::int32_t count);
+  void PrintMessages(std::int32_t count);
+  void PrintBoundary();
+  // Deletes `number` once everything printed so far has surely reached
+  // standard output; a refusal ends the run with code 3 and `failure`.
+  void DeleteAfterPrint(std::int32_t number, const char* failure);
+  [[noreturn]] void Fail(std::int32_t number, const char* text, int code);
+
+  const TRunSettings& settings_;
+  TRunObjects objects_;
+};

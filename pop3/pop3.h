@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/strings.h"
+#include "message/message.h"
+#include "pop3/message_client.h"
+
+// The POP3 conversation the program uses, on top of the client connection:
+// log in, count, size, header, whole message, delete, quit.
+class TIdPOP3 : public TIdMessageClient {
+ public:
+  explicit TIdPOP3(TIdBaseComponent* owner = nullptr);
+
+  std::string Password;
+  std::string UserId;
+
+  // Connects, reads the greeting and logs in. A refused greeting, user or
+  // password sends "Quit" and releases the socket before the error goes on.
+  void OpenConnection() override;
+  // Writes "Quit" without waiting for an answer, then releases the socket;
+  // a failed write reaches the caller after the release.
+  void CloseConnection() override;
+
+  std::int32_t GetMessageCount();
+  // -1 on any failure.
+  std::int32_t FetchMessageSize(std::int32_t number);
+  // True when the "." line follows the header block; false on any failure.
+  bool FetchHeader(std::int32_t number, TIdMessage& message);
+  // False when the server refused; transport failures raise.
+  bool FetchRawMessage(std::int32_t number, TStrings& lines);
+  bool DeleteMessage(std::int32_t number);
+};

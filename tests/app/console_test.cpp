@@ -1,0 +1,123 @@
+#include "app/console.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/exception.h"
+
+namespace {
+
+// A pipe whose read end the test drains.
+class Pipe {
+ public:
+  Pipe() {
+    int fds[2];
+    EXPECT_EQ(::pipe(fds), 0);
+    read_fd = fds[0];
+    write_fd = fds[1];
+    ::fcntl(read_fd, F_SETFL, O_NONBLOCK);
+  }
+  ~Pipe() {
+    CloseRead();
+    ::close(write_fd);
+  }
+  void CloseRead() {
+    if (read_fd >= 0) {
+      ::close(read_fd);
+      read_fd = -1;
+    }
+  }
+  std::string Drain() {
+    std::string out;
+    char block[4096];
+    ssize_t n;
+    while ((n = ::read(read_fd, block, sizeof block)) > 0) {
+      out.append(block, static_cast<std::size_t>(n));
+    }
+    return out;
+  }
+  int read_fd = -1;
+  int write_fd = -1;
+};
+
+TEST(ConsoleTest, BufferedChannelDeliversOnFlushOrFullBuffer) {
+  Pipe pipe;
+  auto channel = OpenFdChannel(pipe.write_fd, 16, false);
+  WriteLine(*channel, "abc");
+  EXPECT_EQ(pipe.Drain(), "") << "a statement alone stays buffered";
+  channel->Write("0123456789");
+  channel->Write("0123456789");  // does not fit: the buffer goes first
+  EXPECT_EQ(pipe.Drain(), "abc\r\n0123456789");
+  channel->Write(std::string(40, 'x'));  // larger than the buffer
+  EXPECT_EQ(pipe.Drain(), "0123456789" + std::string(40, 'x'));
+  channel->Write("tail");
+  channel->Flush();
+  EXPECT_EQ(pipe.Drain(), "tail");
+  channel->Flush();
+  EXPECT_EQ(pipe.Drain(), "");
+}
+
+TEST(ConsoleTest, InteractiveChannelDeliversEachStatement) {
+  Pipe pipe;
+  auto channel = OpenFdChannel(pipe.write_fd, 4096, true);
+  channel->Write("Mail No. ");
+  channel->Write("1");
+  EXPECT_EQ(pipe.Drain(), "");
+  channel->EndStatement();
+  EXPECT_EQ(pipe.Drain(), "Mail No. 1");
+  WriteLine(*channel, "x");
+  EXPECT_EQ(pipe.Drain(), "x\r\n");
+}
+
+std::string MessageOf(TConsoleChannel& channel, std::string_view bytes,
+                      bool flush) {
+  try {
+    channel.Write(bytes);
+    channel.EndStatement();
+    if (flush) {
+      channel.Flush();
+    }
+  } catch (const EInOutError& e) {
+    return e.Message();
+  }
+  return "<no error>";
+}
+
+TEST(ConsoleTest, FailedDeliveryRaisesIoError) {
+  ::signal(SIGPIPE, SIG_IGN);
+  const std::string io_error = "I/O \x83G\x83\x89\x81[ ";
+  {
+    Pipe pipe;
+    pipe.CloseRead();
+    auto channel = OpenFdChannel(pipe.write_fd, 4096, false);
+    EXPECT_EQ(MessageOf(*channel, "data", false), "<no error>")
+        << "buffered bytes are not yet written";
+    EXPECT_EQ(MessageOf(*channel, "", true), io_error + "(232)");
+    // What failed is dropped, not sent again with the next statement.
+    EXPECT_EQ(MessageOf(*channel, "", true), "<no error>");
+  }
+  {
+    Pipe pipe;
+    pipe.CloseRead();
+    auto channel = OpenFdChannel(pipe.write_fd, 4096, true);
+    EXPECT_EQ(MessageOf(*channel, "line", false), io_error + "(232)");
+  }
+  const int full = ::open("/dev/full", O_WRONLY);
+  if (full >= 0) {
+    auto channel = OpenFdChannel(full, 8, false);
+    EXPECT_EQ(MessageOf(*channel, "0123456789", false), io_error + "(112)");
+    ::close(full);
+  }
+  {
+    auto channel = OpenFdChannel(-1, 0, false);
+    EXPECT_EQ(MessageOf(*channel, "x", false),
+              io_error + "(" + std::to_string(EBADF) + ")");
+  }
+}
+
+}  // namespace
