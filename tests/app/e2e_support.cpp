@@ -9,10 +9,10 @@ TRunResult RunAgainst(const TFakePop3Server& server, std::vector<std::string> ar
   std::vector<std::string> all = {"-s", server.Address(), "-u", "user", "-p",
                                   "secret"};
   all.insert(all.end(), args.begin(), args.end());
-  return Run(std::move(all), target);
+  return RunVeldin(std::move(all), target);
 }
 
-TRunResult Run(std::vector<std::string> args, TStdoutTarget target) {
+TRunResult RunVeldin(std::vector<std::string> args, TStdoutTarget target) {
   TRunOptions options;
   options.args = std::move(args);
   options.stdout_target = target;

@@ -67,7 +67,7 @@ inline std::vector<std::string> Concat(std::vector<std::string> a,
 // appending `args` after the login switches.
 TRunResult RunAgainst(const TFakePop3Server& server, std::vector<std::string> args,
                       TStdoutTarget target = TStdoutTarget::kCapture);
-TRunResult Run(std::vector<std::string> args,
+TRunResult RunVeldin(std::vector<std::string> args,
                TStdoutTarget target = TStdoutTarget::kCapture);
 
 // Fails the test when the child died by a signal or hung.
