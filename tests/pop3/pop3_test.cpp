@@ -1,1 +1,286 @@
-// placeholder until this file is written
+#include "pop3/pop3.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/convert.h"
+#include "net/exceptions.h"
+#include "pop3/reply_error.h"
+#include "tests/support/fake_line_server.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Sent by the server after every scripted answer: the next line the client
+// reads tells what the operation left unread.
+const char kMark[] = "MARK";
+
+// Bounds every wait of a test that goes wrong.
+constexpr std::uint32_t kSilenceLimit = 5000;
+
+std::string Describe(const std::exception& error) {
+  if (const auto* e = dynamic_cast<const Exception*>(&error)) {
+    std::string text = std::string(e->ClassName()) + ": " + e->Message();
+    if (const auto* reply = dynamic_cast<const EIdProtocolReplyError*>(e)) {
+      text += " (code " + std::to_string(reply->ReplyCode()) + ")";
+    }
+    return text;
+  }
+  return error.what();
+}
+
+std::string Join(const TStrings& lines) {
+  std::string text;
+  for (int i = 0; i < lines.Count(); ++i) {
+    text += "[" + lines[i] + "]";
+  }
+  return text;
+}
+
+// A client logged in to a server that answers one command with `answer`.
+class SessionFixture {
+ public:
+  explicit SessionFixture(const Lines& answer) {
+    server.SendLine("+OK ready").ExpectLine().SendLine("+OK").ExpectLine()
+        .SendLine("+OK").ExpectLine();
+    for (const std::string& line : answer) {
+      server.SendLine(line);
+    }
+    server.SendLine(kMark);
+    EXPECT_TRUE(server.Start());
+    client.Host = "127.0.0.1";
+    client.Port = server.port();
+    client.UserId = "alice";
+    client.Password = "secret";
+    client.ReadSilenceLimit = kSilenceLimit;
+    client.OpenConnection();
+  }
+
+  FakeLineServer server;
+  TIdPOP3 client;
+  TIdMessage message;
+  TStringList list;
+};
+
+struct OperationCase {
+  const char* name;
+  // Runs the operation and describes its outcome.
+  std::function<std::string(SessionFixture&)> run;
+  Lines answer;
+  const char* command;
+  std::string outcome;
+  const char* next_line;  // what the client reads after the operation
+};
+
+std::string Count(SessionFixture& f) {
+  return std::to_string(f.client.GetMessageCount());
+}
+std::string Size(SessionFixture& f) {
+  return std::to_string(f.client.FetchMessageSize(7));
+}
+std::string Header(SessionFixture& f) {
+  const bool result = f.client.FetchHeader(7, f.message);
+  return (result ? "true " : "false ") + Join(f.message.HeaderLines());
+}
+std::string Raw(SessionFixture& f) {
+  f.list.Add("before");
+  const bool result = f.client.FetchRawMessage(7, f.list);
+  return (result ? "true " : "false ") + Join(f.list);
+}
+std::string RawNegative(SessionFixture& f) {
+  return f.client.FetchRawMessage(-3, f.list) ? "true" : "false";
+}
+std::string Delete(SessionFixture& f) {
+  return f.client.DeleteMessage(7) ? "true" : "false";
+}
+
+const std::string kNotInteger = NotAnIntegerError("").Message();
+
+class OperationTest : public ::testing::TestWithParam<OperationCase> {};
+
+TEST_P(OperationTest, SendsCommandAndReadsAnswer) {
+  const OperationCase& c = GetParam();
+  SessionFixture f(c.answer);
+  std::string outcome;
+  try {
+    outcome = c.run(f);
+  } catch (const std::exception& e) {
+    outcome = Describe(e);
+  }
+  EXPECT_EQ(outcome, c.outcome);
+  EXPECT_EQ(f.client.ReadLine(), c.next_line);
+  const Lines received = f.server.ReceivedLines();
+  ASSERT_EQ(received.size(), 3u);
+  EXPECT_EQ(received[2], c.command);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OperationTest,
+    ::testing::Values(
+        OperationCase{"count", Count, {"+OK 2 320"}, "STAT", "2", kMark},
+        OperationCase{"count_zero", Count, {"+OK 0 0"}, "STAT", "0", kMark},
+        OperationCase{"count_two_digits", Count, {"+OK 12 999"}, "STAT", "12",
+                      kMark},
+        OperationCase{"count_without_size", Count, {"+OK 2"}, "STAT",
+                      "EConvertError: " + kNotInteger, kMark},
+        OperationCase{"count_two_spaces", Count, {"+OK  2 320"}, "STAT",
+                      "EConvertError: " + kNotInteger, kMark},
+        OperationCase{"count_not_a_number", Count, {"+OK x2 320"}, "STAT",
+                      "EConvertError: " + NotAnIntegerError("x2").Message(),
+                      kMark},
+        OperationCase{"count_refused", Count, {"-ERR mailbox locked"}, "STAT",
+                      "EIdProtocolReplyError: -ERR mailbox locked (code 0)",
+                      kMark},
+        OperationCase{"size", Size, {"+OK 2 320"}, "LIST 7", "320", kMark},
+        OperationCase{"size_alone", Size, {"+OK 320"}, "LIST 7", "320", kMark},
+        OperationCase{"size_with_word", Size, {"+OK 2 320 octets"}, "LIST 7",
+                      "-1", kMark},
+        OperationCase{"size_zero", Size, {"+OK 7 0"}, "LIST 7", "0", kMark},
+        OperationCase{"size_missing", Size, {"+OK"}, "LIST 7", "-1", kMark},
+        OperationCase{"size_refused", Size, {"-ERR no such message"}, "LIST 7",
+                      "-1", kMark},
+        OperationCase{"header", Header, {"+OK", "Subject: a", "", "."},
+                      "TOP 7 0", "true [Subject: a]", kMark},
+        OperationCase{"header_blank_lines_before_dot", Header,
+                      {"+OK", "Subject: a", "", "", "", "."}, "TOP 7 0",
+                      "true [Subject: a]", kMark},
+        OperationCase{"header_refused", Header, {"-ERR no such message"},
+                      "TOP 7 0", "false ", kMark},
+        OperationCase{"header_body_follows", Header,
+                      {"+OK", "Subject: a", "", "body", "."}, "TOP 7 0",
+                      "false [Subject: a]", "."},
+        OperationCase{"header_dot_unstuffed", Header,
+                      {"+OK", "..x: y", " fold", "", "."}, "TOP 7 0",
+                      "true [.x: y][ fold]", kMark},
+        OperationCase{"header_bad_encoding", Header,
+                      {"+OK", "Subject: =?ISO-8859-1?Q?a=ZZ?=", "", "."},
+                      "TOP 7 0", "false [Subject: =?ISO-8859-1?Q?a=ZZ?=]", "."},
+        OperationCase{"raw_refused", Raw, {"-ERR no such message"}, "RETR 7",
+                      "false [before]", kMark},
+        OperationCase{"raw", Raw,
+                      {"+OK 120 octets", "Subject: a", "", "..x", "..", "."},
+                      "RETR 7", "true [before][Subject: a][][.x][.]", kMark},
+        OperationCase{"raw_empty_message", Raw, {"+OK", "."}, "RETR 7",
+                      "true [before]", kMark},
+        OperationCase{"raw_any_reply_accepted", Raw, {"250 fine"}, "RETR 7",
+                      "false [before]", kMark},
+        OperationCase{"raw_negative_number", RawNegative, {"-ERR"}, "RETR -3",
+                      "false", kMark},
+        OperationCase{"delete", Delete, {"+OK deleted"}, "DELE 7", "true",
+                      kMark},
+        OperationCase{"delete_refused", Delete, {"-ERR no such message"},
+                      "DELE 7",
+                      "EIdProtocolReplyError: -ERR no such message (code 0)",
+                      kMark}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct LoginCase {
+  const char* name;
+  Lines replies;  // greeting, then one reply per client line
+  const char* user;
+  const char* password;
+  std::string outcome;
+  Lines received;
+};
+
+class LoginTest : public ::testing::TestWithParam<LoginCase> {};
+
+TEST_P(LoginTest, LogsInOrQuitsAndReleases) {
+  const LoginCase& c = GetParam();
+  FakeLineServer server;
+  for (std::size_t i = 0; i < c.replies.size(); ++i) {
+    if (i > 0) {
+      server.ExpectLine();
+    }
+    server.SendLine(c.replies[i]);
+  }
+  ASSERT_TRUE(server.Start());
+  TIdPOP3 client;
+  client.Host = "127.0.0.1";
+  client.Port = server.port();
+  client.UserId = c.user;
+  client.Password = c.password;
+  client.ReadSilenceLimit = kSilenceLimit;
+  std::string outcome = "connected";
+  try {
+    client.OpenConnection();
+  } catch (const std::exception& e) {
+    outcome = Describe(e);
+  }
+  EXPECT_EQ(outcome, c.outcome);
+  EXPECT_EQ(client.Binding().Allocated(), outcome == "connected");
+  if (outcome == "connected") {
+    client.CloseConnection();
+  }
+  ASSERT_TRUE(server.WaitForLines(c.received.size(), 5000));
+  EXPECT_EQ(server.ReceivedLines(), c.received);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LoginTest,
+    ::testing::Values(
+        LoginCase{"accepted",
+                  {"+OK hello", "+OK", "+OK"},
+                  "alice",
+                  "secret",
+                  "connected",
+                  {"USER alice", "PASS secret", "Quit"}},
+        LoginCase{"empty_credentials_sent_as_is",
+                  {"+OK hello", "+OK", "+OK"},
+                  "",
+                  "",
+                  "connected",
+                  {"USER ", "PASS ", "Quit"}},
+        LoginCase{"negative_greeting",
+                  {"-ERR go away"},
+                  "alice",
+                  "secret",
+                  "EIdProtocolReplyError: -ERR go away (code 0)",
+                  {"Quit"}},
+        LoginCase{"user_refused",
+                  {"+OK hello", "-ERR unknown user"},
+                  "bob",
+                  "x",
+                  "EIdProtocolReplyError: -ERR unknown user (code 0)",
+                  {"USER bob", "Quit"}},
+        LoginCase{"wrong_password",
+                  {"+OK hello", "+OK", "-ERR invalid password"},
+                  "alice",
+                  "wrong",
+                  "EIdProtocolReplyError: -ERR invalid password (code 0)",
+                  {"USER alice", "PASS wrong", "Quit"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Pop3SessionTest, QuitIsSixBytesAndReadsNothing) {
+  FakeLineServer server;
+  server.SendLine("+OK").ExpectLine().SendLine("+OK").ExpectLine().SendLine(
+      "+OK");
+  ASSERT_TRUE(server.Start());
+  TIdPOP3 client;
+  EXPECT_EQ(client.Port, 110);
+  client.Host = "127.0.0.1";
+  client.Port = server.port();
+  client.UserId = "u";
+  client.Password = "p";
+  client.OpenConnection();
+  client.CloseConnection();
+  EXPECT_FALSE(client.Binding().Allocated());
+  ASSERT_TRUE(server.WaitForLines(3, 5000));
+  EXPECT_EQ(server.ReceivedBytes(), "USER u\r\nPASS p\r\nQuit\r\n");
+}
+
+TEST(Pop3SessionTest, QuitOnClosedConnectionRaises) {
+  TIdPOP3 client;
+  try {
+    client.CloseConnection();
+    FAIL() << "no exception";
+  } catch (const EIdConnClosedGracefully& e) {
+    EXPECT_EQ(e.Message(), "Connection Closed Gracefully.");
+  }
+}
+
+}  // namespace
