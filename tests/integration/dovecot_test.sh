@@ -1,0 +1,130 @@
+#!/bin/bash
+# Runs the program in every mode against a real POP3 server (Dovecot) that
+# holds the sample Maildir, and compares its output byte for byte with the
+# messages the server was given.
+#
+#   dovecot_test.sh GROUP VELDIN SCRIPTS_DIR ADDRESS
+#
+# GROUP: read (every mode, nothing deleted), delete ("-d"), login (refused
+# logins, no server). Each group starts its own server on ADDRESS:110.
+# Exit 0 all passed, 1 a check failed, 77 skipped (no server installed).
+set -uo pipefail
+group=$1
+veldin=$2
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+. "$here/pop3_fixture.sh"
+fixture_start "$3" "$4"
+
+# Failure lines on the error channel, code page 932.
+connect_failed=$'\x83\x54\x81\x5b\x83\x6f\x90\xda\x91\xb1\x83\x47\x83\x89\x81\x5b'
+receive_failed=$'\x94\xd4\x82\xcc\x83\x81\x81\x5b\x83\x8b\x82\xcc\x8e\xf3\x90\x4d\x82\xc9\x8e\xb8\x94\x73\x82\xb5\x82\xdc\x82\xb5\x82\xbd'
+header_failed=$'\x94\xd4\x82\xcc\x83\x81\x81\x5b\x83\x8b\x82\xcc\x83\x77\x83\x62\x83\x5f\x8e\xe6\x93\xbe\x82\xc9\x8e\xb8\x94\x73\x82\xb5\x82\xdc\x82\xb5\x82\xbd'
+size_failed=$'\x94\xd4\x82\xcc\x83\x81\x81\x5b\x83\x8b\x82\xcc\x83\x54\x83\x43\x83\x59\x8e\xe6\x93\xbe\x82\xc9\x8e\xb8\x94\x73\x82\xb5\x82\xdc\x82\xb5\x82\xbd'
+
+login=(-s "$address" -u "$user" -p "$password")
+sep='----- next message -----'
+
+count_is() { printf '%d\r\n' "${#held[@]}" | want "count-$1"; }
+
+# The program ends the session without waiting for the server's answer to
+# "Quit", so the server may still be removing deleted files when the next
+# run connects. Wait (bounded) until the Maildir holds what is expected.
+await_maildir_count() {
+  local i have
+  for i in $(seq 100); do
+    have=$(find "$work/Maildir/cur" "$work/Maildir/new" -type f | wc -l)
+    [ "$have" -eq "${#held[@]}" ] && return 0
+    sleep 0.1
+  done
+  echo "  the server's Maildir holds $have messages, expected ${#held[@]}"
+}
+
+read_group() {
+  local n count=${#held[@]} missing=$((${#held[@]} + 90))
+
+  check count 0 "$(count_is count)" "$(none)" -- "${login[@]}" -n
+  check count-wins-over-all 0 "$(count_is wins)" "$(none)" -- "${login[@]}" -m -h -d -n
+  check headers 0 "$(headers_asc | want headers)" "$(none)" -- "${login[@]}" -h
+  check headers-separator 0 "$(headers_asc "$sep" | want headers-sep)" "$(none)" \
+    -- "${login[@]}" -b "$sep" -h
+  check headers-win-over-sizes 0 "$(headers_asc | want headers-m)" "$(none)" -- "${login[@]}" -m -h
+  check sizes 0 "$(size_lines | want sizes)" "$(none)" -- "${login[@]}" -m
+  check sizes-ignore-delete 0 "$(size_lines | want sizes-d)" "$(none)" -- "${login[@]}" -m -d
+  check count-after-sizes-with-delete 0 "$(count_is after-m-d)" "$(none)" -- "${login[@]}" -n
+  check whole 0 "$(whole_desc | want whole)" "$(none)" -- "${login[@]}"
+  check whole-separator 0 "$(whole_desc "$sep" | want whole-sep)" "$(none)" \
+    -- "${login[@]}" -b "$sep"
+  check whole-empty-separator 0 "$(whole_desc | want whole-empty-sep)" "$(none)" \
+    -- "${login[@]}" -b ""
+  check whole-r-zero 0 "$(whole_desc "$sep" | want whole-r0)" "$(none)" \
+    -- "${login[@]}" -r 0 -b "$sep"
+  check whole-r-negative 0 "$(whole_desc | want whole-r-neg)" "$(none)" -- "${login[@]}" -r -3
+
+  # One message chosen with "-r": no separator line even when one is set.
+  for ((n = 1; n <= count; n++)); do
+    check "whole-r$n" 0 "$(whole "$n" | want "whole-r$n")" "$(none)" \
+      -- "${login[@]}" -b "$sep" -r "$n"
+    check "header-r$n" 0 "$(header "$n" | want "header-r$n")" "$(none)" \
+      -- "${login[@]}" -h -b "$sep" -r "$n"
+    check "size-r$n" 0 "$(printf '%d\r\n' "$(size_of "$n")" | want "size-r$n")" "$(none)" \
+      -- "${login[@]}" -m -r "$n"
+  done
+
+  # A number above the count goes to the server, which refuses it.
+  check whole-r-missing 2 "$(none)" "$(printf '%d%s\r\n' "$missing" "$receive_failed" | want e-whole)" \
+    -- "${login[@]}" -b "$sep" -r "$missing"
+  check header-r-missing 2 "$(none)" "$(printf '%d%s\r\n' "$missing" "$header_failed" | want e-header)" \
+    -- "${login[@]}" -h -r "$missing"
+  check size-r-missing 2 "$(none)" "$(printf '%d%s\r\n' "$missing" "$size_failed" | want e-size)" \
+    -- "${login[@]}" -m -r "$missing"
+
+  # The same session set up from an INI file instead of switches.
+  printf '[VELDIN]\nSERVER=%s\nUSER=%s\nPASSWORD=%s\nGetMailSize=1\n' \
+    "$address" "$user" "$password" >"$work/veldin.ini"
+  check ini-sizes 0 "$(size_lines | want ini-sizes)" "$(none)" -- -i "$work/veldin.ini"
+  check count-at-end 0 "$(count_is end)" "$(none)" -- "${login[@]}" -n
+}
+
+delete_group() {
+  # "-r 2 -d": message 2 printed, then deleted; the others stay.
+  check delete-r2 0 "$(whole 2 | want delete-r2)" "$(none)" -- "${login[@]}" -b "$sep" -d -r 2
+  forget_message 2
+  await_maildir_count
+  check count-after-delete-r2 0 "$(count_is after-r2)" "$(none)" -- "${login[@]}" -n
+  check whole-after-delete-r2 0 "$(whole_desc "$sep" | want whole-after-r2)" "$(none)" \
+    -- "${login[@]}" -b "$sep"
+  check headers-after-delete-r2 0 "$(headers_asc | want headers-after-r2)" "$(none)" \
+    -- "${login[@]}" -h
+  check sizes-after-delete-r2 0 "$(size_lines | want sizes-after-r2)" "$(none)" -- "${login[@]}" -m
+
+  # "-d" alone: every message printed, last first, each deleted after.
+  check delete-all 0 "$(whole_desc "$sep" | want delete-all)" "$(none)" -- "${login[@]}" -b "$sep" -d
+  held=()
+  await_maildir_count
+  check count-after-delete-all 0 "$(count_is after-all)" "$(none)" -- "${login[@]}" -n
+  check whole-of-empty 0 "$(none)" "$(none)" -- "${login[@]}" -b "$sep"
+  check headers-of-empty 0 "$(none)" "$(none)" -- "${login[@]}" -h -b "$sep"
+  check sizes-of-empty 0 "$(none)" "$(none)" -- "${login[@]}" -m
+  check whole-r1-of-empty 2 "$(none)" "$(printf '1%s\r\n' "$receive_failed" | want e-r1)" \
+    -- "${login[@]}" -r 1
+}
+
+login_group() {
+  local refused
+  refused=$(printf '%s\r\n' "$connect_failed" | want refused)
+  check wrong-password 1 "$(none)" "$refused" -- -s "$address" -u "$user" -p "not-$password" -n
+  check wrong-password-delete 1 "$(none)" "$refused" -- -s "$address" -u "$user" -p "x$password" -d
+  check wrong-user 1 "$(none)" "$refused" -- -s "$address" -u "no-such-user" -p "$password" -h
+  check empty-password 1 "$(none)" "$refused" -- -s "$address" -u "$user" -p "" -m
+  check nothing-deleted-by-refused-login 0 "$(whole_desc | want kept)" "$(none)" -- "${login[@]}"
+  bash "$scripts/stop-dovecot.sh" -d "$work/state"
+  check no-server 1 "$(none)" "$refused" -- "${login[@]}" -n
+}
+
+case $group in
+  read) read_group ;;
+  delete) delete_group ;;
+  login) login_group ;;
+  *) echo "unknown group $group" >&2; exit 2 ;;
+esac
+fixture_summary
