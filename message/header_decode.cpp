@@ -35,10 +35,10 @@ std::string_view CutAtQuestionMark(std::string_view s) {
 }  // namespace
 
 std::string DecodeQuotedWord(std::string_view encoded) {
-  // Never reads past `encoded`: an empty text decodes to nothing, a text
-  // without the closing "?=" decodes to its end, and an "=" with fewer than
-  // two characters left fails like any other "=" without two hex digits,
-  // naming what is there.
+  // Never reads past `encoded`. An empty text decodes to nothing and a text
+  // without the closing "?=" decodes to its end. An "=" with fewer than two
+  // characters left is a cut-off word, not a bad one: it and what follows are
+  // kept as they are instead of failing the whole header.
   std::string out;
   std::size_t i = 0;
   while (i < encoded.size()) {
@@ -46,16 +46,18 @@ std::string DecodeQuotedWord(std::string_view encoded) {
     if (c == '_') {
       out += ' ';
       ++i;
-    } else if (c == '=') {
-      const std::string_view digits = encoded.substr(i + 1, 2);
-      const int high = digits.size() == 2 ? HexDigit(digits[0]) : -1;
-      const int low = digits.size() == 2 ? HexDigit(digits[1]) : -1;
-      if (high < 0 || low < 0) throw NotAnIntegerError("$" + std::string(digits));
-      out += static_cast<char>(high * 16 + low);
-      i += 3;
-    } else {
+    } else if (c != '=') {
       out += c;
       ++i;
+    } else if (encoded.size() - i < 3) {
+      out += encoded.substr(i);
+      i = encoded.size();
+    } else {
+      const int high = HexDigit(encoded[i + 1]);
+      const int low = HexDigit(encoded[i + 2]);
+      if (high < 0 || low < 0) throw NotAnIntegerError("$" + std::string(encoded.substr(i + 1, 2)));
+      out += static_cast<char>(high * 16 + low);
+      i += 3;
     }
     if (encoded.substr(i, 2) == "?=") break;
   }

@@ -6,7 +6,8 @@
 // Decodes the first "=?charset?letter?text?=" word of a header value whose
 // charset begins with ISO; any other value comes back unchanged. Text before
 // the word is dropped and text after it is decoded along with it. "Q" words
-// raise EConvertError for an "=" not followed by two hexadecimal digits;
+// raise EConvertError for an "=" followed by two characters that are not both
+// hexadecimal digits;
 // other letters decode as base 64 and never fail. ISO-2022-JP words are
 // converted to code page 932.
 std::string DecodeHeaderText(std::string_view value);

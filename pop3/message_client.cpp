@@ -1,1 +1,6 @@
-// placeholder until this file is written
+#include "pop3/message_client.h"
+
+void TIdMessageClient::ReadMessageHeader(TIdMessage& message, const std::string& endMarker) {
+  CaptureLines(&message.HeaderLines(), endMarker, true);
+  message.FillHeaderFields();
+}
