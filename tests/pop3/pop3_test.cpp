@@ -76,6 +76,8 @@ struct OperationCase {
   const char* next_line;  // what the client reads after the operation
 };
 
+void PrintTo(const OperationCase& c, std::ostream* os) { *os << c.name; }
+
 std::string Count(SessionFixture& f) {
   return std::to_string(f.client.GetMessageCount());
 }
@@ -129,8 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "EConvertError: " + kNotInteger, kMark},
         OperationCase{"count_two_spaces", Count, {"+OK  2 320"}, "STAT",
                       "EConvertError: " + kNotInteger, kMark},
-        OperationCase{"count_not_a_number", Count, {"+OK x2 320"}, "STAT",
-                      "EConvertError: " + NotAnIntegerError("x2").Message(),
+        OperationCase{"count_not_a_number", Count, {"+OK 2a 320"}, "STAT",
+                      "EConvertError: " + NotAnIntegerError("2a").Message(),
                       kMark},
         OperationCase{"count_refused", Count, {"-ERR mailbox locked"}, "STAT",
                       "EIdProtocolReplyError: -ERR mailbox locked (code 0)",
@@ -186,6 +188,8 @@ struct LoginCase {
   std::string outcome;
   Lines received;
 };
+
+void PrintTo(const LoginCase& c, std::ostream* os) { *os << c.name; }
 
 class LoginTest : public ::testing::TestWithParam<LoginCase> {};
 
