@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -69,6 +74,29 @@ TRunResult RunAgainst(const TFakePop3Server& server, std::vector<std::string> ar
                       TStdoutTarget target = TStdoutTarget::kCapture);
 TRunResult RunVeldin(std::vector<std::string> args,
                TStdoutTarget target = TStdoutTarget::kCapture);
+
+// A directory under /tmp for INI files, removed with everything in it.
+class TTempDir {
+ public:
+  TTempDir() {
+    char name[] = "/tmp/veldin-e2e-XXXXXX";
+    if (mkdtemp(name) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = name;
+  }
+  ~TTempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  std::string Write(const std::string& name, const std::string& bytes) const {
+    std::string path = path_ + "/" + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
 
 // Fails the test when the child died by a signal or hung.
 void ExpectExited(const TRunResult& r);

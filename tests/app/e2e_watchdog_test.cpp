@@ -1,0 +1,225 @@
+// The watchdog, silent servers, and the safeguards around output and login
+// values, end to end.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <utility>
+
+#include "tests/app/e2e_support.h"
+
+namespace e2e {
+namespace {
+
+// A run that the watchdog ends after about a second must end well within
+// this; only a hang or a missed expiry comes near it.
+constexpr std::chrono::milliseconds kGenerous{10000};
+
+const std::vector<std::string> kBox = ThreeMessages();
+
+std::string H(int n) { return HeaderOf(kBox[n - 1]); }
+std::string P(int n) { return Printed(kBox[n - 1]); }
+std::string SizeLine(int n) {
+  return "Mail No. " + std::to_string(n) + " : " +
+         std::to_string(kBox[n - 1].size()) + " bytes\r\n";
+}
+std::vector<std::string> AfterLogin(std::initializer_list<std::string> lines) {
+  return Concat(Login(), Lines(lines));
+}
+
+struct TSilenceCase {
+  std::string name;
+  std::optional<TReaction> greeting;
+  std::vector<std::pair<std::string, TReaction>> reactions;
+  std::vector<std::string> args;
+  int exit_code;
+  std::string out;
+  std::string err;
+  std::vector<std::string> received;
+};
+
+std::vector<TSilenceCase> SilenceCases() {
+  using R = TReaction;
+  const std::string timed_out = ErrLine(texts::kTimedOut);
+  const std::string S = "--\r\n";
+  return {
+      // Armed stretches: the time-out line, exit code 1, no "Quit"
+      {"NeverGreets", R::Stall(), {}, {"-t", "1"}, 1, "", timed_out, {}},
+      {"GreetingCutShort", R::Stall("+OK rea"), {}, {"-t", "1"}, 1, "", timed_out, {}},
+      {"SilentAfterPassword", {}, {{"PASS secret", R::Stall()}}, {"-t", "1"}, 1, "",
+       timed_out, Login()},
+      {"SilentAfterStat", {}, {{"STAT", R::Stall()}}, {"-n", "-t", "1"}, 1, "",
+       timed_out, AfterLogin({"STAT"})},
+      {"StallInThirdHeader", {}, {{"TOP 3 0", R::Stall("+OK\r\nSubject: three\r\n")}},
+       {"-h", "-b", "--", "-t", "1"}, 1, S + H(1) + S + H(2) + S, timed_out,
+       AfterLogin({"STAT", "TOP 1 0", "TOP 2 0", "TOP 3 0"})},
+      {"StallInSingleMessage", {}, {{"RETR 2", R::Stall("+OK\r\nSubject: two\r\n")}},
+       {"-r", "2", "-d", "-t", "1"}, 1, "", timed_out, AfterLogin({"STAT", "RETR 2"})},
+      {"StallInSecondMessageOfLoop", {},
+       {{"RETR 2", R::Stall("+OK\r\nSubject: two\r\n\r\n")}}, {"-d", "-t", "1"}, 1,
+       P(3), timed_out, AfterLogin({"STAT", "RETR 3", "DELE 3", "RETR 2"})},
+      {"StallInSizeLoop", {}, {{"LIST 2", R::Stall()}}, {"-m", "-t", "1"}, 1,
+       SizeLine(1) + "Mail No. 2 : ", timed_out,
+       AfterLogin({"STAT", "LIST 1", "LIST 2"})},
+      // The reply to "DELE" is awaited disarmed; its silence is bounded all
+      // the same and counts as a failed deletion.
+      {"SilentDeletionInLoop", {}, {{"DELE 3", R::Stall()}}, {"-d", "-t", "1"}, 3,
+       P(3), ErrLine(3, texts::kDeleteFailedInLoop),
+       AfterLogin({"STAT", "RETR 3", "DELE 3"})},
+      {"SilentDeletionSingle", {}, {{"DELE 2", R::Stall()}},
+       {"-r", "2", "-d", "-t", "1"}, 3, P(2), ErrLine(2, texts::kDeleteFailed),
+       AfterLogin({"STAT", "RETR 2", "DELE 2"})},
+  };
+}
+
+class SilenceTest : public ::testing::TestWithParam<TSilenceCase> {};
+
+TEST_P(SilenceTest, EndsInTime) {
+  const TSilenceCase& c = GetParam();
+  TFakePop3Server server(Mailbox(kBox));
+  if (c.greeting) server.SetGreeting(*c.greeting);
+  for (const auto& [command, reaction] : c.reactions) server.On(command, reaction);
+  server.Start();
+  TRunResult r = RunAgainst(server, c.args);
+  ExpectExited(r);
+  EXPECT_LT(r.elapsed, kGenerous);
+  EXPECT_EQ(r.exit_code, c.exit_code);
+  EXPECT_EQ(r.err, c.err);
+  EXPECT_EQ(r.out, c.out);
+  EXPECT_EQ(server.Received(), c.received);
+}
+
+INSTANTIATE_TEST_SUITE_P(Watchdog, SilenceTest, ::testing::ValuesIn(SilenceCases()),
+                         [](const auto& info) { return info.param.name; });
+
+// "Timeout" in an INI file is in milliseconds, hexadecimal allowed.
+TEST(WatchdogIniTest, TimeoutFromFileInMilliseconds) {
+  TFakePop3Server server(Mailbox(kBox));
+  server.SetGreeting(TReaction::Stall());
+  server.Start();
+  TTempDir dir;
+  std::string ini = dir.Write("w.ini", "[VELDIN]\nSERVER=" + server.Address() +
+                                           "\nTimeout=0x3E8\n");
+  TRunResult r = RunVeldin({"-i", ini});
+  ExpectExited(r);
+  EXPECT_LT(r.elapsed, kGenerous);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, ErrLine(texts::kTimedOut));
+  EXPECT_EQ(r.out, "");
+}
+
+// A run in which every step answers at once is not cut short by a short
+// watchdog, nor by none at all.
+class QuickRunTest : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(QuickRunTest, CompletesNormally) {
+  TFakePop3Server server(Mailbox(kBox));
+  server.Start();
+  TRunResult r = RunAgainst(server, GetParam());
+  ExpectExited(r);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, H(1) + H(2) + H(3));
+}
+
+INSTANTIATE_TEST_SUITE_P(Watchdog, QuickRunTest,
+                         ::testing::Values(std::vector<std::string>{"-h", "-t", "1"},
+                                           std::vector<std::string>{"-h", "-t", "0"},
+                                           std::vector<std::string>{"-h", "-t", "30"}));
+
+// Standard output that cannot be written: the run fails with exit code 1,
+// never by a signal, and no message is deleted that may not have reached
+// the output.
+struct TWriteFailCase {
+  std::string name;
+  TStdoutTarget target;
+  std::vector<std::string> args;
+  bool large;  // messages bigger than any pipe or output buffer
+  std::optional<std::vector<std::string>> received;  // when it is certain
+};
+
+std::string LargeMessage(int n) {
+  std::string raw = "Subject: large " + std::to_string(n) + "\r\n\r\n";
+  while (raw.size() < 300000) raw += "0123456789 abcdefghijklmnopqrstuvwxyz\r\n";
+  return raw;
+}
+
+std::vector<TWriteFailCase> WriteFailCases() {
+  const auto first_fetch = AfterLogin({"STAT", "RETR 3"});
+  const auto single = AfterLogin({"STAT", "RETR 2"});
+  std::vector<TWriteFailCase> cases;
+  for (auto [target, where] : {std::pair{TStdoutTarget::kDevFull, "DevFull"},
+                               std::pair{TStdoutTarget::kClosedPipe, "ClosedPipe"}}) {
+    std::string w = where;
+    cases.push_back({w + "DeleteLoop", target, {"-d"}, false, first_fetch});
+    cases.push_back({w + "DeleteLoopLarge", target, {"-d"}, true, first_fetch});
+    cases.push_back({w + "DeleteSingle", target, {"-d", "-r", "2"}, false, single});
+    cases.push_back({w + "Count", target, {"-n"}, false, {}});
+    cases.push_back({w + "Headers", target, {"-h"}, false, {}});
+    cases.push_back({w + "Sizes", target, {"-m"}, false, {}});
+    cases.push_back({w + "WholeMessages", target, {}, false, {}});
+    cases.push_back({w + "WholeMessagesLarge", target, {}, true, {}});
+  }
+  return cases;
+}
+
+class WriteFailTest : public ::testing::TestWithParam<TWriteFailCase> {};
+
+TEST_P(WriteFailTest, ExitCodeOneAndNothingDeleted) {
+  const TWriteFailCase& c = GetParam();
+  TFakePop3Server server(
+      Mailbox(c.large ? std::vector<std::string>{LargeMessage(1), LargeMessage(2),
+                                                 LargeMessage(3)}
+                      : kBox));
+  server.Start();
+  TRunResult r = RunAgainst(server, c.args, c.target);
+  ExpectExited(r);
+  EXPECT_EQ(r.exit_code, 1);
+  std::vector<std::string> received = server.Received();
+  for (const auto& line : received) {
+    EXPECT_NE(line.substr(0, 4), "DELE") << "deleted although not written";
+  }
+  if (c.received) {
+    EXPECT_EQ(received, *c.received);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Output, WriteFailTest, ::testing::ValuesIn(WriteFailCases()),
+                         [](const auto& info) { return info.param.name; });
+
+// A line end inside a user name or password would let it carry commands of
+// its own; such values are refused before any connection is made.
+struct TCredentialCase {
+  std::string name;
+  std::string user;
+  std::string password;
+};
+
+class CredentialTest : public ::testing::TestWithParam<TCredentialCase> {};
+
+TEST_P(CredentialTest, RefusedBeforeConnecting) {
+  TFakePop3Server server(Mailbox(kBox));
+  server.Start();
+  TRunResult r = RunVeldin({"-s", server.Address(), "-u", GetParam().user, "-p",
+                            GetParam().password, "-d"});
+  ExpectExited(r);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, ErrLine(texts::kConnectFailed));
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(server.Connections(), 0);
+  EXPECT_EQ(server.Received(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Login, CredentialTest,
+    ::testing::ValuesIn(std::vector<TCredentialCase>{
+        {"CarriageReturnInUser", "us\rer", "secret"},
+        {"LineFeedInUser", "user\nDELE 1", "secret"},
+        {"LineEndAtEndOfUser", "user\r\n", "secret"},
+        {"CarriageReturnInPassword", "user", "sec\rret"},
+        {"LineFeedInPassword", "user", "secret\nDELE 1"},
+        {"LineEndAtStartOfPassword", "user", "\r\nsecret"},
+    }),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace e2e
