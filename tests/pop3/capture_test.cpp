@@ -1,1 +1,162 @@
-// placeholder until this file is written
+// Reading multi-line answers into their destinations.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "net/exceptions.h"
+#include "tests/net/client_fixture.h"
+
+namespace {
+
+std::vector<std::string> Lines(const TStrings& list) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < list.Count(); ++i) lines.push_back(list[i]);
+  return lines;
+}
+
+struct CaptureCase {
+  const char* name;
+  std::string wire;
+  std::string delimiter;
+  bool reduce_dots;
+  std::vector<std::string> appended;
+};
+
+class CaptureRows : public ClientFixture, public ::testing::WithParamInterface<CaptureCase> {};
+
+TEST_P(CaptureRows, AppendsTheLinesBeforeTheDelimiter) {
+  const CaptureCase& row = GetParam();
+  server().Send(row.wire + "next\r\n").Stall(-1);
+  Connect();
+  TStringList list;
+  list.Add("kept");
+  client().CaptureLines(&list, row.delimiter, row.reduce_dots);
+  std::vector<std::string> expected{"kept"};
+  expected.insert(expected.end(), row.appended.begin(), row.appended.end());
+  EXPECT_EQ(Lines(list), expected);
+  // The delimiter line was consumed, nothing after it.
+  EXPECT_EQ(client().ReadLine(), "next");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, CaptureRows,
+    ::testing::Values(
+        CaptureCase{"Plain", "A\r\nB\r\n.\r\n", ".", false, {"A", "B"}},
+        CaptureCase{"TwoDotsKept", "..\r\n.\r\n", ".", false, {".."}},
+        CaptureCase{"TwoDotsReduced", "..\r\n.\r\n", ".", true, {"."}},
+        CaptureCase{"DotsKept", "..x\r\n...y\r\n.z\r\n.\r\n", ".", false, {"..x", "...y", ".z"}},
+        CaptureCase{"DotsReduced", "..x\r\n...y\r\n.z\r\n.\r\n", ".", true, {".x", "..y", ".z"}},
+        CaptureCase{"EmptyLine", "\r\n.\r\n", ".", false, {""}},
+        CaptureCase{"SpaceDotIsNoDelimiter", " .\r\n.\r\n", ".", false, {" ."}},
+        CaptureCase{"DelimiterFirst", ".\r\n", ".", false, {}},
+        CaptureCase{"DelimiterWithLfAlone", "A\n.\n", ".", false, {"A"}},
+        CaptureCase{"CaseMatters", "END\r\nend\r\n", "end", false, {"END"}},
+        CaptureCase{"HeaderBlock", "Subject: x\r\n..y\r\n\r\n", "", true, {"Subject: x", ".y"}},
+        CaptureCase{"DotLineInHeaderBlock", "A: b\r\n.\r\n\r\n", "", true, {"A: b", "."}},
+        CaptureCase{"Japanese", "\x82\xa0\x82\xa2\r\n.\r\n", ".", true, {"\x82\xa0\x82\xa2"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+using CaptureTest = ClientFixture;
+
+TEST_F(CaptureTest, AStreamGetsEachLineWithCrLfAtItsPosition) {
+  server().Send("A\r\nB\n.\r\n").Stall(-1);
+  Connect();
+  TMemoryStream stream;
+  stream.Write("0123456789", 10);
+  stream.SetPosition(2);
+  client().CaptureLines(&stream, ".", true);
+  EXPECT_EQ(stream.Data(), "01A\r\nB\r\n89");
+}
+
+TEST_F(CaptureTest, NullConsumesEverythingUpToTheDelimiter) {
+  server().Send("A\r\n..\r\n.\r\nafter\r\n").Stall(-1);
+  Connect();
+  client().CaptureLines(nullptr, ".", true);
+  EXPECT_EQ(client().ReadLine(), "after");
+}
+
+struct Unsupported : TObject {};
+
+TEST_F(CaptureTest, AnUnsupportedDestinationRaisesAtTheFirstLine) {
+  server().Send(".\r\nA\r\nB\r\n.\r\n").Stall(-1);
+  Connect();
+  Unsupported other;
+  EXPECT_NO_THROW(client().CaptureLines(&other, ".", true));
+  try {
+    client().CaptureLines(&other, ".", true);
+    FAIL() << "no exception";
+  } catch (const EIdObjectTypeNotSupported& e) {
+    EXPECT_EQ(e.Message(), "Object type not supported.");
+  }
+  // The rest of the answer stays unread.
+  EXPECT_EQ(client().ReadLine(), "B");
+}
+
+// Records the read-work notifications.
+struct WorkLog {
+  std::vector<std::string> events;
+  void Attach(TIdWork& work) {
+    work.OnWorkBegin = [this](TWorkMode mode, std::int64_t size) {
+      events.push_back(Tag(mode) + "begin " + std::to_string(size));
+    };
+    work.OnWork = [this](TWorkMode mode, std::int64_t total) {
+      events.push_back(Tag(mode) + std::to_string(total));
+    };
+    work.OnWorkEnd = [this](TWorkMode mode) { events.push_back(Tag(mode) + "end"); };
+  }
+  static std::string Tag(TWorkMode mode) { return mode == TWorkMode::wmRead ? "r " : "w "; }
+};
+
+TEST_F(CaptureTest, ReportsReadWorkForEveryLineTaken) {
+  server().Send("+OK\r\nAB\r\nC\n.\r\n").Stall(-1);
+  Connect();
+  WorkLog log;
+  log.Attach(client().Work());
+  EXPECT_EQ(client().ReadLine(), "+OK");  // outside a span: not reported
+  TStringList list;
+  client().CaptureLines(&list, ".", true);
+  EXPECT_EQ(log.events,
+            (std::vector<std::string>{"r begin 0", "r 4", "r 6", "r 9", "r end"}));
+}
+
+TEST_F(CaptureTest, ASpanOpenedOutsideKeepsCountingAcrossCaptures) {
+  server().Send("A\r\n.\r\nBC\r\n.\r\n").Stall(-1);
+  Connect();
+  WorkLog log;
+  log.Attach(client().Work());
+  client().Work().BeginWork(TWorkMode::wmRead, 100);
+  client().CaptureLines(nullptr, ".", false);
+  client().CaptureLines(nullptr, ".", false);
+  client().Work().EndWork(TWorkMode::wmRead);
+  EXPECT_EQ(log.events, (std::vector<std::string>{"r begin 100", "r 3", "r 6", "r 10",
+                                                  "r 13", "r end"}));
+}
+
+TEST_F(CaptureTest, AClosedConnectionKeepsDeliveredLinesAndEndsTheWork) {
+  server().Send("A\r\nB\r\n").Close();
+  Connect();
+  WorkLog log;
+  log.Attach(client().Work());
+  TStringList list;
+  EXPECT_THROW(client().CaptureLines(&list, ".", true), EIdConnClosedGracefully);
+  EXPECT_EQ(Lines(list), (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(log.events.back(), "r end");
+}
+
+TEST_F(CaptureTest, AMessageOfManyLinesArrivingInPieces) {
+  std::string wire;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 5000; ++i) {
+    std::string line = (i % 7 == 0 ? ".." : "") + std::string(i % 120, 'a' + i % 26);
+    wire += line + "\r\n";
+    expected.push_back(i % 7 == 0 ? line.substr(1) : line);
+  }
+  server().SendSplit(wire + ".\r\n", 40).Stall(-1);
+  Connect();
+  TStringList list;
+  client().CaptureLines(&list, ".", true);
+  EXPECT_EQ(Lines(list), expected);
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -209,10 +210,16 @@ bool FakeLineServer::Pause(int milliseconds) {
   const auto until =
       std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
   while (!stopping_) {
-    const auto left = until - std::chrono::steady_clock::now();
-    if (left <= std::chrono::milliseconds(0)) return true;
-    std::this_thread::sleep_for(
-        std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(kPollSliceMs)));
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          until - std::chrono::steady_clock::now()).count();
+    if (left <= 0) return true;
+    const int slice = static_cast<int>(std::min<long long>(left, kPollSliceMs));
+    // Silent, but still listening: what the client sends is recorded.
+    if (client_fd_ >= 0 && !client_ended_) {
+      if (!ReadSome(slice)) client_ended_ = true;
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(slice));
+    }
   }
   return false;
 }
@@ -225,6 +232,7 @@ void FakeLineServer::CloseClient(bool reset) {
   }
   ::close(client_fd_);
   client_fd_ = -1;
+  client_ended_ = false;
 }
 
 void FakeLineServer::AddError(const std::string& what) {

@@ -23,6 +23,7 @@
 // until the server is stopped; Accept() drops the current client (orderly
 // close) and waits for the next one, so a script can serve a reconnect.
 //
+// A stall sends nothing but goes on recording what the client sends.
 // When the script runs out without a Close/Reset, the server keeps reading
 // and recording the client's lines until the client closes or the server is
 // stopped. Every byte the client sends is recorded: ReceivedBytes() has them
@@ -102,6 +103,7 @@ class FakeLineServer {
   std::vector<Step> steps_;
   int listen_fd_ = -1;
   int client_fd_ = -1;
+  bool client_ended_ = false;  // the client closed its side
   std::thread thread_;
   std::atomic<bool> stopping_{false};
   std::atomic<int> connections_{0};

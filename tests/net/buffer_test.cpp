@@ -1,0 +1,53 @@
+#include "net/buffer.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "net/exceptions.h"
+
+namespace {
+
+TEST(Buffer, RemovingMoreThanHeldRaisesAndKeepsTheBytes) {
+  TIdBuffer buffer;
+  buffer.Append("abc", 3);
+  try {
+    buffer.Remove(4);
+    FAIL() << "no exception";
+  } catch (const EIdNotEnoughDataInBuffer& e) {
+    EXPECT_EQ(e.Message(), "Not enough data in buffer.");
+  }
+  EXPECT_EQ(buffer.View(), "abc");
+  buffer.Remove(3);
+  EXPECT_EQ(buffer.Size(), 0u);
+  EXPECT_THROW(buffer.Remove(1), EIdNotEnoughDataInBuffer);
+  buffer.Remove(0);
+}
+
+TEST(Buffer, SetSizeGivesAZeroedArea) {
+  TIdBuffer block;
+  block.SetSize(8);
+  EXPECT_EQ(block.View(), std::string(8, '\0'));
+}
+
+// Interleaved appends and removals of random sizes keep the same bytes in
+// the same order as a plain string does, whenever compaction happens.
+TEST(Buffer, KeepsOrderAcrossAppendsAndRemovals) {
+  std::mt19937 random(7);
+  TIdBuffer buffer;
+  std::string model;
+  char next = 'a';
+  for (int round = 0; round < 5000; ++round) {
+    std::string chunk(random() % 300, '\0');
+    for (char& c : chunk) c = next = static_cast<char>(next == 'z' ? 'a' : next + 1);
+    buffer.Append(chunk.data(), chunk.size());
+    model += chunk;
+    const std::size_t take = model.empty() ? 0 : random() % (model.size() + 1);
+    buffer.Remove(take);
+    model.erase(0, take);
+    ASSERT_EQ(buffer.View(), model) << "round " << round;
+  }
+}
+
+}  // namespace
