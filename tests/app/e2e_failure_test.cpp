@@ -34,6 +34,8 @@ struct TScriptCase {
   std::vector<std::string> received;
 };
 
+void PrintTo(const TScriptCase& c, std::ostream* os) { *os << c.name; }
+
 std::vector<TScriptCase> ScriptCases() {
   using R = TReaction;
   const std::string S = "--\r\n";
@@ -52,7 +54,7 @@ std::vector<TScriptCase> ScriptCases() {
       {"GreetingMissingConnectionReset", R::Reset(), {}, {}, 1, "", conn, {}},
       {"ConnectionClosedAtPassword", {}, {{"PASS secret", R::Close()}}, {}, 1, "",
        conn, Login()},
-      {"LowerCaseOkAccepted", R::Reply("+ok hi"), {{"PASS secret", R::Reply("+ok")}},
+      {"LowerCaseOkAccepted", R::Reply("+ok hi"), {{"USER user", R::Reply("+ok")}},
        {"-n"}, 0, "3\r\n", "", AfterLogin({"STAT", "Quit"})},
       {"BlankLinesBeforeGreetingSkipped", R::Raw("\r\n  \r\n+OK hi\r\n"), {}, {"-n"}, 0,
        "3\r\n", "", AfterLogin({"STAT", "Quit"})},
@@ -170,6 +172,8 @@ struct TReportCase {
   std::string message;
   bool connects;  // whether the run gets as far as the server
 };
+
+void PrintTo(const TReportCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<TReportCase> ReportCases() {
   using R = TReaction;

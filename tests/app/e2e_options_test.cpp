@@ -24,7 +24,8 @@ std::string WithAddress(std::string text, const std::string& address) {
   return text;
 }
 
-const std::string kLogin = "[VELDIN]\nSERVER=$A\nUSER=user\nPASSWORD=secret\n";
+const std::string kNoPassword = "[VELDIN]\nSERVER=$A\nUSER=user\n";
+const std::string kLogin = kNoPassword + "PASSWORD=secret\n";
 
 struct TIniCase {
   std::string name;
@@ -35,6 +36,8 @@ struct TIniCase {
   std::string out;
   std::vector<std::string> received;
 };
+
+void PrintTo(const TIniCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<std::string> LoggedIn(std::initializer_list<std::string> lines) {
   return Concat(Login(), Lines(lines));
@@ -55,10 +58,10 @@ std::vector<TIniCase> IniCases() {
        "[VELDIN]\n  SERVER  =  $A  \nUSER\t=\tuser\t\nPASSWORD = secret \n"
        "GetNumOnly = 1\n",
        {"-i", "$I"}, "secret", 0, "3\r\n", count},
-      {"DoubleQuotesRemoved", kLogin + "PASSWORD=\" se cret \"\nGetNumOnly=1\n",
+      {"DoubleQuotesRemoved", kNoPassword + "PASSWORD=\" se cret \"\nGetNumOnly=1\n",
        {"-i", "$I"}, " se cret ", 0, "3\r\n",
        Lines({"USER user", "PASS  se cret ", "STAT", "Quit"})},
-      {"SingleQuotesRemoved", kLogin + "PASSWORD='a\"b'\nGetNumOnly=1\n",
+      {"SingleQuotesRemoved", kNoPassword + "PASSWORD='a\"b'\nGetNumOnly=1\n",
        {"-i", "$I"}, "a\"b", 0, "3\r\n",
        Lines({"USER user", "PASS a\"b", "STAT", "Quit"})},
       {"CommentLineIgnored", kLogin + ";GetNumOnly=1\n", {"-i", "$I"}, "secret", 0,
@@ -150,6 +153,8 @@ struct TLookupCase {
   std::string out;
 };
 
+void PrintTo(const TLookupCase& c, std::ostream* os) { *os << c.name; }
+
 class IniLookupTest : public ::testing::TestWithParam<TLookupCase> {};
 
 TEST_P(IniLookupTest, FindsOrSkipsSilently) {
@@ -192,6 +197,8 @@ struct TLoginCase {
   std::string password;
   std::vector<std::string> received;
 };
+
+void PrintTo(const TLoginCase& c, std::ostream* os) { *os << c.name; }
 
 class LoginTest : public ::testing::TestWithParam<TLoginCase> {};
 

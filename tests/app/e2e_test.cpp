@@ -23,6 +23,8 @@ struct TModeCase {
   std::vector<std::string> after_stat;  // commands between "STAT" and "Quit"
 };
 
+void PrintTo(const TModeCase& c, std::ostream* os) { *os << c.name; }
+
 std::vector<TModeCase> ModeCases() {
   const std::string S = "==sep==\r\n";
   const auto all_tops = Lines({"TOP 1 0", "TOP 2 0", "TOP 3 0"});
@@ -120,6 +122,8 @@ struct TEmptyCase {
   std::string out;
 };
 
+void PrintTo(const TEmptyCase& c, std::ostream* os) { *os << c.name; }
+
 class EmptyMailboxTest : public ::testing::TestWithParam<TEmptyCase> {};
 
 TEST_P(EmptyMailboxTest, EndsNormally) {
@@ -149,6 +153,8 @@ struct TBodyCase {
   std::string name;
   std::string raw;
 };
+
+void PrintTo(const TBodyCase& c, std::ostream* os) { *os << c.name; }
 
 class BodyTest : public ::testing::TestWithParam<TBodyCase> {};
 

@@ -37,6 +37,8 @@ struct TSilenceCase {
   std::vector<std::string> received;
 };
 
+void PrintTo(const TSilenceCase& c, std::ostream* os) { *os << c.name; }
+
 std::vector<TSilenceCase> SilenceCases() {
   using R = TReaction;
   const std::string timed_out = ErrLine(texts::kTimedOut);
@@ -137,6 +139,8 @@ struct TWriteFailCase {
   std::optional<std::vector<std::string>> received;  // when it is certain
 };
 
+void PrintTo(const TWriteFailCase& c, std::ostream* os) { *os << c.name; }
+
 std::string LargeMessage(int n) {
   std::string raw = "Subject: large " + std::to_string(n) + "\r\n\r\n";
   while (raw.size() < 300000) raw += "0123456789 abcdefghijklmnopqrstuvwxyz\r\n";
@@ -193,6 +197,8 @@ struct TCredentialCase {
   std::string user;
   std::string password;
 };
+
+void PrintTo(const TCredentialCase& c, std::ostream* os) { *os << c.name; }
 
 class CredentialTest : public ::testing::TestWithParam<TCredentialCase> {};
 

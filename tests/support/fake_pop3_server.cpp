@@ -167,8 +167,11 @@ void TFakePop3Server::Session(int fd) {
     for (const auto& line : lines) {
       std::string command = line.substr(0, line.size() - 1);  // drop LF
       if (!command.empty() && command.back() == '\r') command.pop_back();
+      // The mailbox state follows every command; a scripted reaction only
+      // replaces what is sent back.
+      TReaction reaction = Answer(command);
       auto it = reactions_.find(command);
-      TReaction reaction = it != reactions_.end() ? it->second : Answer(command);
+      if (it != reactions_.end()) reaction = it->second;
       if (!Perform(fd, reaction)) return;
     }
   }

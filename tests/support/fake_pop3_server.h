@@ -40,7 +40,9 @@ class TFakePop3Server {
   TFakePop3Server& operator=(const TFakePop3Server&) = delete;
 
   // Faults; set them before Start. `command` is the exact line the client
-  // sends, without its line end ("RETR 2", "STAT", "DELE 1").
+  // sends, without its line end ("RETR 2", "STAT", "DELE 1"). The reaction
+  // replaces the reply only: the login and deletion state still change as
+  // the command would change them.
   void SetGreeting(TReaction greeting) { greeting_ = std::move(greeting); }
   void On(const std::string& command, TReaction reaction) {
     reactions_[command] = std::move(reaction);
