@@ -114,6 +114,12 @@ userdb {
   driver = passwd-file
   args = username_format=%u $state/users
 }
+# Tests try wrong passwords on purpose: no penalty growing with each one.
+service anvil {
+  unix_listener anvil-auth-penalty {
+    mode = 0
+  }
+}
 service pop3-login {
   inet_listener pop3 {
     address = $address

@@ -29,14 +29,20 @@ count_is() { printf '%d\r\n' "${#held[@]}" | want "count-$1"; }
 # The program ends the session without waiting for the server's answer to
 # "Quit", so the server may still be removing deleted files when the next
 # run connects. Wait (bounded) until the Maildir holds what is expected.
-await_maildir_count() {
-  local i have
+check_maildir_count() {
+  local name=$1 i have
   for i in $(seq 100); do
     have=$(find "$work/Maildir/cur" "$work/Maildir/new" -type f | wc -l)
-    [ "$have" -eq "${#held[@]}" ] && return 0
+    if [ "$have" -eq "${#held[@]}" ]; then
+      passes=$((passes + 1))
+      echo "ok   $name"
+      return
+    fi
     sleep 0.1
   done
-  echo "  the server's Maildir holds $have messages, expected ${#held[@]}"
+  echo "  $name: the server's Maildir holds $have messages, expected ${#held[@]}"
+  failures=$((failures + 1))
+  echo "FAIL $name"
 }
 
 read_group() {
@@ -89,7 +95,7 @@ delete_group() {
   # "-r 2 -d": message 2 printed, then deleted; the others stay.
   check delete-r2 0 "$(whole 2 | want delete-r2)" "$(none)" -- "${login[@]}" -b "$sep" -d -r 2
   forget_message 2
-  await_maildir_count
+  check_maildir_count maildir-after-delete-r2
   check count-after-delete-r2 0 "$(count_is after-r2)" "$(none)" -- "${login[@]}" -n
   check whole-after-delete-r2 0 "$(whole_desc "$sep" | want whole-after-r2)" "$(none)" \
     -- "${login[@]}" -b "$sep"
@@ -100,7 +106,7 @@ delete_group() {
   # "-d" alone: every message printed, last first, each deleted after.
   check delete-all 0 "$(whole_desc "$sep" | want delete-all)" "$(none)" -- "${login[@]}" -b "$sep" -d
   held=()
-  await_maildir_count
+  check_maildir_count maildir-after-delete-all
   check count-after-delete-all 0 "$(count_is after-all)" "$(none)" -- "${login[@]}" -n
   check whole-of-empty 0 "$(none)" "$(none)" -- "${login[@]}" -b "$sep"
   check headers-of-empty 0 "$(none)" "$(none)" -- "${login[@]}" -h -b "$sep"

@@ -111,7 +111,7 @@ passes=0
 show_difference() {
   local at
   echo "    got $(wc -c <"$1") bytes, expected $(wc -c <"$2")"
-  at=$(cmp "$1" "$2" 2>&1 | sed -n 's/.*differ: byte \([0-9]*\).*/\1/p')
+  at=$(cmp "$1" "$2" 2>&1 | sed -n 's/.*differ: [a-z]* \([0-9]*\).*/\1/p')
   [ -n "$at" ] || at=$(($(wc -c <"$1") < $(wc -c <"$2") ? $(wc -c <"$1") : $(wc -c <"$2")))
   local from=$((at > 24 ? at - 24 : 0))
   echo "    got      near byte $at: $(tail -c +$((from + 1)) "$1" | head -c 48 | od -An -c | tr -s ' \n' ' ')"

@@ -1,0 +1,56 @@
+#!/bin/bash
+# From a fresh clone to real output in one command: installs what is missing,
+# builds the program, starts a private POP3 server (Dovecot) on
+# 127.0.0.1:110 holding the sample mailbox, and runs the program against it
+# in each mode. The server keeps running for more tries; stop it with
+#   sudo bash scripts/stop-dovecot.sh
+#
+#   sudo bash scripts/quickstart.sh
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+root=$(pwd)
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "quickstart.sh: run it as root (sudo bash scripts/quickstart.sh):" >&2
+  echo "it installs packages and the server listens on port 110." >&2
+  exit 1
+fi
+
+address=127.0.0.1
+user=veldin
+password=veldin
+. scripts/dovecot-common.sh
+state=$VELDIN_DOVECOT_DEFAULT_STATE
+
+echo "== installing what is missing (quiet)"
+bash scripts/install-deps.sh
+bash scripts/install-dovecot.sh
+
+echo "== building"
+cmake -S . -B build >/dev/null
+cmake --build build --target veldin -j2 >/dev/null
+veldin=$root/build/veldin
+
+echo "== starting the POP3 server with the sample mailbox"
+bash scripts/stop-dovecot.sh -d "$state"
+rm -rf "$state/Maildir"
+mkdir -p "$state"
+bash scripts/make-sample-maildir.sh "$state/Maildir"
+bash scripts/start-dovecot.sh -m "$state/Maildir" -a "$address" -u "$user" -p "$password" -d "$state"
+
+# Shows a command line, then runs it; the program's output is CR LF text.
+show() {
+  echo
+  echo "\$ build/veldin $*"
+  "$veldin" "$@" || echo "(exit code $?)"
+}
+show -s "$address" -u "$user" -p "$password" -n
+show -s "$address" -u "$user" -p "$password" -m
+show -s "$address" -u "$user" -p "$password" -h -r 8
+show -s "$address" -u "$user" -p "$password" -r 2 -b "----"
+show -s "$address" -u "$user" -p "wrong-password" -n
+
+echo
+echo "The server is still running on $address:$VELDIN_POP3_PORT (user $user, password $password)."
+echo "Try more, e.g.: build/veldin -s $address -u $user -p $password -b ---- | less"
+echo "Stop it with:   sudo bash scripts/stop-dovecot.sh"
