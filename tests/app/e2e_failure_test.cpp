@@ -199,6 +199,14 @@ std::vector<TReportCase> ReportCases() {
       {"TimeoutNotAnInteger", {}, {"-t", "1.5"}, "EConvertError",
        NotAnInteger("1.5"), false},
       {"TimeoutMissingAtEnd", {}, {"-t"}, "EConvertError", NotAnInteger(""), false},
+      // Milliseconds that do not fit the watchdog's 32 bits are refused
+      // rather than wrapped into some other time-out.
+      {"TimeoutNegative", {}, {"-t", "-1"}, "EConvertError", NotAnInteger("-1"),
+       false},
+      {"TimeoutAbove32BitsOfMilliseconds", {}, {"-t", "4294968"}, "EConvertError",
+       NotAnInteger("4294968"), false},
+      {"TimeoutBeyond64Bits", {}, {"-t", "99999999999999999999"}, "EConvertError",
+       NotAnInteger("99999999999999999999"), false},
   };
 }
 

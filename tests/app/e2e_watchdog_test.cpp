@@ -126,7 +126,8 @@ TEST_P(QuickRunTest, CompletesNormally) {
 INSTANTIATE_TEST_SUITE_P(Watchdog, QuickRunTest,
                          ::testing::Values(std::vector<std::string>{"-h", "-t", "1"},
                                            std::vector<std::string>{"-h", "-t", "0"},
-                                           std::vector<std::string>{"-h", "-t", "30"}));
+                                           std::vector<std::string>{"-h", "-t", "30"},
+                                           std::vector<std::string>{"-h", "-t", "4294967"}));
 
 // Standard output that cannot be written: the run fails with exit code 1,
 // never by a signal, and no message is deleted that may not have reached
