@@ -93,6 +93,61 @@ TEST_P(SilenceTest, EndsInTime) {
 INSTANTIATE_TEST_SUITE_P(Watchdog, SilenceTest, ::testing::ValuesIn(SilenceCases()),
                          [](const auto& info) { return info.param.name; });
 
+// Which stretches share one countdown: slow answers (the server waits
+// before replying) that together outlast "-t 1" end the run only when they
+// fall in the same armed stretch. Each delay alone stays well inside it.
+struct TCountdownCase {
+  std::string name;
+  std::vector<std::pair<std::string, int>> delays;  // command, milliseconds
+  std::vector<std::string> args;
+  bool times_out;
+  std::string out;  // when it does not time out
+};
+
+void PrintTo(const TCountdownCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<TCountdownCase> CountdownCases() {
+  return {
+      {"CountModeStaysArmedAfterLogin", {{"PASS secret", 900}, {"STAT", 900}},
+       {"-n"}, true, ""},
+      {"SingleHeaderSharesLoginCountdown", {{"PASS secret", 900}, {"TOP 2 0", 900}},
+       {"-h", "-r", "2"}, true, ""},
+      {"FirstWholeMessageSharesLoginCountdown",
+       {{"PASS secret", 900}, {"RETR 3", 900}}, {}, true, ""},
+      {"LaterWholeMessagesHaveOwnCountdown", {{"RETR 2", 600}, {"RETR 1", 600}}, {},
+       false, P(3) + P(2) + P(1)},
+      {"EveryHeaderInLoopHasOwnCountdown",
+       {{"PASS secret", 600}, {"TOP 1 0", 600}, {"TOP 2 0", 600}}, {"-h"}, false,
+       H(1) + H(2) + H(3)},
+      {"EverySizeInLoopHasOwnCountdown",
+       {{"PASS secret", 600}, {"LIST 1", 600}, {"LIST 2", 600}}, {"-m", "-r", "0"},
+       false, SizeLine(1) + SizeLine(2) + SizeLine(3)},
+      {"DeletionRunsDisarmed", {{"PASS secret", 600}, {"DELE 1", 600}},
+       {"-r", "1", "-d"}, false, P(1)},
+  };
+}
+
+class CountdownTest : public ::testing::TestWithParam<TCountdownCase> {};
+
+TEST_P(CountdownTest, ExpiresOnlyWithinOneArmedStretch) {
+  const TCountdownCase& c = GetParam();
+  TFakePop3Server server(Mailbox(kBox));
+  for (const auto& [command, ms] : c.delays) server.DelayBefore(command, ms);
+  server.Start();
+  std::vector<std::string> args = {"-t", "1"};
+  args.insert(args.end(), c.args.begin(), c.args.end());
+  TRunResult r = RunAgainst(server, args);
+  ExpectExited(r);
+  EXPECT_LT(r.elapsed, kGenerous);
+  EXPECT_EQ(r.exit_code, c.times_out ? 1 : 0);
+  EXPECT_EQ(r.err, c.times_out ? ErrLine(texts::kTimedOut) : "");
+  EXPECT_EQ(r.out, c.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Watchdog, CountdownTest,
+                         ::testing::ValuesIn(CountdownCases()),
+                         [](const auto& info) { return info.param.name; });
+
 // "Timeout" in an INI file is in milliseconds, hexadecimal allowed.
 TEST(WatchdogIniTest, TimeoutFromFileInMilliseconds) {
   TFakePop3Server server(Mailbox(kBox));

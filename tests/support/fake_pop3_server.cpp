@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <stdexcept>
 
 namespace {
@@ -172,6 +173,10 @@ void TFakePop3Server::Session(int fd) {
       TReaction reaction = Answer(command);
       auto it = reactions_.find(command);
       if (it != reactions_.end()) reaction = it->second;
+      auto delay = delays_.find(command);
+      if (delay != delays_.end()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay->second));
+      }
       if (!Perform(fd, reaction)) return;
     }
   }

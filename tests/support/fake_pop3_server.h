@@ -47,6 +47,8 @@ class TFakePop3Server {
   void On(const std::string& command, TReaction reaction) {
     reactions_[command] = std::move(reaction);
   }
+  // Waits `ms` milliseconds before answering `command`, whatever the answer.
+  void DelayBefore(const std::string& command, int ms) { delays_[command] = ms; }
 
   // Binds the first free 127.0.0.N:110, N from 2 up, and starts serving.
   void Start();
@@ -72,6 +74,7 @@ class TFakePop3Server {
   std::vector<bool> deleted_;
   TReaction greeting_ = TReaction::Reply("+OK ready");
   std::map<std::string, TReaction> reactions_;
+  std::map<std::string, int> delays_;
   std::string address_;
   int listen_fd_ = -1;
   int wake_[2] = {-1, -1};
