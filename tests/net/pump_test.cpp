@@ -85,6 +85,18 @@ class WaitWithEvents : public ClientFixture {
   }
 };
 
+TEST_F(WaitWithEvents, SendsRunEventsOnlyWhenNotLimitedToIdleSlices) {
+  server().Stall(-1);
+  Connect();
+  for (const bool only_when_idle : {true, false}) {
+    SCOPED_TRACE(only_when_idle);
+    freeze_.OnlyWhenIdle = only_when_idle;
+    DueTimers timers;
+    client().WriteLine("NOOP");
+    EXPECT_EQ(timers.fired, only_when_idle ? 0 : 2);
+  }
+}
+
 TEST_F(WaitWithEvents, ExpiriesWaitWhileDataKeepsArriving) {
   freeze_.IdleTimeOut = 200;
   // Pieces every 20 ms for about 300 ms: no slice of 200 ms is quiet.
