@@ -47,8 +47,23 @@ show() {
 show -s "$address" -u "$user" -p "$password" -n
 show -s "$address" -u "$user" -p "$password" -m
 show -s "$address" -u "$user" -p "$password" -h -r 8
-show -s "$address" -u "$user" -p "$password" -r 2 -b "----"
-show -s "$address" -u "$user" -p "wrong-password" -n
+show -s "$address" -u "$user" -p "$password" -r 2
+
+# Failure lines are code page 932 bytes; shown converted when the terminal
+# expects UTF-8, so that they read as text.
+echo
+echo "\$ build/veldin -s $address -u $user -p wrong-password -n"
+err=$(mktemp)
+rc=0
+"$veldin" -s "$address" -u "$user" -p wrong-password -n 2>"$err" || rc=$?
+if [ "$(locale charmap 2>/dev/null)" = UTF-8 ] && iconv -f CP932 -t UTF-8 <"$err" >"$err.utf8" 2>/dev/null; then
+  echo "(standard error, converted from code page 932 for this terminal:)"
+  cat "$err.utf8"
+else
+  cat "$err"
+fi
+echo "(exit code $rc)"
+rm -f "$err" "$err.utf8"
 
 echo
 echo "The server is still running on $address:$VELDIN_POP3_PORT (user $user, password $password)."
