@@ -22,8 +22,10 @@ struct Result {
 void WriteAll(int fd, const std::string& bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-    if (n <= 0) break;
+    const ssize_t n =
+        ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+    if (n <= 0)
+      break;
     done += static_cast<std::size_t>(n);
   }
 }
@@ -42,12 +44,14 @@ Result ReadAll(const std::string& wire, const std::string& stop_line) {
   Result result{0, 0, 0};
   for (;;) {
     const std::string line = client.ReadLine();
-    if (line == stop_line) break;
+    if (line == stop_line)
+      break;
     ++result.lines;
     result.bytes += line.size() + 2;
   }
   result.seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+          .count();
   writer.join();
   client.CloseConnection();
   ::close(pair[1]);
@@ -55,8 +59,8 @@ Result ReadAll(const std::string& wire, const std::string& stop_line) {
 }
 
 void Report(const char* name, const Result& r) {
-  std::printf("%-28s %8zu lines %10zu bytes %8.3f s %9.1f MB/s\n", name, r.lines, r.bytes,
-              r.seconds, r.bytes / 1048576.0 / r.seconds);
+  std::printf("%-28s %8zu lines %10zu bytes %8.3f s %9.1f MB/s\n", name,
+              r.lines, r.bytes, r.seconds, r.bytes / 1048576.0 / r.seconds);
 }
 
 }  // namespace

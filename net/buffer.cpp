@@ -16,7 +16,8 @@ void TIdBuffer::SetSize(std::size_t size) {
 }
 
 void TIdBuffer::Append(const char* bytes, std::size_t count) {
-  if (count == 0) return;
+  if (count == 0)
+    return;
   // Compact only when the dead front is at least as large as the live part:
   // each byte is then moved a bounded number of times on average.
   if (start_ > 0 && start_ >= Size()) {
@@ -27,7 +28,8 @@ void TIdBuffer::Append(const char* bytes, std::size_t count) {
 }
 
 void TIdBuffer::Remove(std::size_t count) {
-  if (count > Size()) throw EIdNotEnoughDataInBuffer();
+  if (count > Size())
+    throw EIdNotEnoughDataInBuffer();
   if (count == Size()) {
     Clear();
     return;

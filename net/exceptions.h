@@ -13,11 +13,13 @@ VELDIN_FIXED_EXCEPTION(EIdConnClosedGracefully, EIdSilentException,
                        "Connection Closed Gracefully.");
 
 VELDIN_FIXED_EXCEPTION(EIdAlreadyConnected, EIdException, "Already connected.");
-VELDIN_FIXED_EXCEPTION(EIdInvalidSocket, EIdException, "Cannot allocate socket.");
+VELDIN_FIXED_EXCEPTION(EIdInvalidSocket, EIdException,
+                       "Cannot allocate socket.");
 
 VELDIN_EXCEPTION(EIdSocketHandleError, EIdException);
-VELDIN_FIXED_EXCEPTION(EIdCouldNotBindSocket, EIdSocketHandleError,
-                       "Could not bind socket. Address and port are already in use.");
+VELDIN_FIXED_EXCEPTION(
+    EIdCouldNotBindSocket, EIdSocketHandleError,
+    "Could not bind socket. Address and port are already in use.");
 
 VELDIN_EXCEPTION(EIdTCPConnectionError, EIdException);
 VELDIN_FIXED_EXCEPTION(EIdNotEnoughDataInBuffer, EIdTCPConnectionError,

@@ -17,7 +17,8 @@ THostLookup& ActiveLookup() {
 std::string_view NextField(std::string_view& rest) {
   const std::size_t dot = rest.find('.');
   std::string_view field = rest.substr(0, dot);
-  rest = dot == std::string_view::npos ? std::string_view() : rest.substr(dot + 1);
+  rest =
+      dot == std::string_view::npos ? std::string_view() : rest.substr(dot + 1);
   return field;
 }
 
@@ -34,7 +35,8 @@ bool ToOctet(std::string_view field, unsigned char& octet) {
 bool ParseNumericAddress(const std::string& text, unsigned char (&bytes)[4]) {
   std::string_view rest = text;
   for (int i = 0; i < 3; ++i) {
-    if (!ToOctet(NextField(rest), bytes[i])) return false;
+    if (!ToOctet(NextField(rest), bytes[i]))
+      return false;
   }
   return ToOctet(rest, bytes[3]);
 }
@@ -49,12 +51,15 @@ THostLookup SetHostLookup(THostLookup lookup) {
 }
 
 std::string ResolveHostAddress(const std::string& host) {
-  if (SameTextNoCase(host, "LOCALHOST")) return "127.0.0.1";
-  if (IsNumericAddress(host)) return host;
+  if (SameTextNoCase(host, "LOCALHOST"))
+    return "127.0.0.1";
+  if (IsNumericAddress(host))
+    return host;
   std::string address;
   const THostLookup& lookup = ActiveLookup();
   const std::int32_t error =
       lookup ? lookup(host, address) : SystemHostLookup(host, address);
-  if (error != 0) throw EIdSocketError(error);
+  if (error != 0)
+    throw EIdSocketError(error);
   return address;
 }

@@ -19,8 +19,8 @@ std::string ResolveHostAddress(const std::string& host);
 
 // The host lookup: fills `address` with the first IPv4 address of `name`
 // and returns 0, or returns the lookup's error number.
-using THostLookup = std::function<std::int32_t(const std::string& name,
-                                               std::string& address)>;
+using THostLookup =
+    std::function<std::int32_t(const std::string& name, std::string& address)>;
 
 // Replaces the lookup (tests use this to stay off the network); returns the
 // previous one. An empty function restores the system's lookup.

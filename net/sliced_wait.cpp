@@ -20,7 +20,8 @@ bool OneSlice(int milliseconds, const TSlicedWaitSteps& steps) {
 // Milliseconds left of `limit` since `start`; at least 1 while time is left.
 std::int64_t SilenceLeft(Clock::time_point start, std::uint32_t limit) {
   const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
-                         Clock::now() - start).count();
+                         Clock::now() - start)
+                         .count();
   return static_cast<std::int64_t>(limit) - spent;
 }
 
@@ -32,10 +33,13 @@ bool UnlimitedWait(const TSlicedWaitSteps& steps, int slice,
     int length = slice;
     if (silenceLimit > 0) {
       const std::int64_t left = SilenceLeft(start, silenceLimit);
-      if (left <= 0) throw EIdSocketError(kWsaTimedOut);
-      if (slice == NoTimeLimit || left < slice) length = static_cast<int>(left);
+      if (left <= 0)
+        throw EIdSocketError(kWsaTimedOut);
+      if (slice == NoTimeLimit || left < slice)
+        length = static_cast<int>(left);
     }
-    if (OneSlice(length, steps)) return true;
+    if (OneSlice(length, steps))
+      return true;
   }
 }
 }  // namespace
@@ -59,9 +63,11 @@ bool SlicedWait(int timeout, const TSlicedWaitSteps& steps,
   // The nested form tests the socket once per level before any waiting.
   const int k = (timeout - 1) / slice;  // smallest k with T - k*I <= I
   for (int level = 0; level <= k; ++level) steps.CheckOpen();
-  if (OneSlice(timeout - k * slice, steps)) return true;
+  if (OneSlice(timeout - k * slice, steps))
+    return true;
   for (int i = 0; i < k; ++i) {
-    if (OneSlice(slice, steps)) return true;
+    if (OneSlice(slice, steps))
+      return true;
   }
   return false;
 }

@@ -55,7 +55,8 @@ constexpr TErrorText kTexts[] = {
 
 const char* SocketErrorText(std::int32_t errorNumber) {
   for (const TErrorText& row : kTexts) {
-    if (row.number == errorNumber) return row.text;
+    if (row.number == errorNumber)
+      return row.text;
   }
   return "";
 }

@@ -13,7 +13,8 @@
 #include "net/tcp_connection.h"
 
 namespace {
-bool FillAddress(const std::string& address, std::uint16_t port, sockaddr_in& out) {
+bool FillAddress(const std::string& address, std::uint16_t port,
+                 sockaddr_in& out) {
   out = sockaddr_in{};
   out.sin_family = AF_INET;
   out.sin_port = htons(port);
@@ -42,7 +43,8 @@ TIdSocketHandle::~TIdSocketHandle() { CloseSocket(); }
 
 bool TIdSocketHandle::Allocate() {
   const int handle = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (handle < 0) return false;
+  if (handle < 0)
+    return false;
   handle_ = handle;
   allocated_ = true;
   return true;
@@ -63,7 +65,8 @@ void TIdSocketHandle::Reset() {
 }
 
 void TIdSocketHandle::CloseSocket() {
-  if (!allocated_) return;
+  if (!allocated_)
+    return;
   allocated_ = false;
   ::shutdown(handle_, SHUT_WR);
   ::close(handle_);
@@ -72,16 +75,20 @@ void TIdSocketHandle::CloseSocket() {
 
 bool TIdSocketHandle::Bind(const std::string& address, std::uint16_t port) {
   sockaddr_in local;
-  if (!FillAddress(address, port, local)) return false;
-  return ::bind(handle_, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0;
+  if (!FillAddress(address, port, local))
+    return false;
+  return ::bind(handle_, reinterpret_cast<const sockaddr*>(&local),
+                sizeof local) == 0;
 }
 
 bool TIdSocketHandle::Connect(const std::string& address, std::uint16_t port) {
   sockaddr_in peer;
-  if (!FillAddress(address, port, peer)) return false;
+  if (!FillAddress(address, port, peer))
+    return false;
   int result;
   do {
-    result = ::connect(handle_, reinterpret_cast<const sockaddr*>(&peer), sizeof peer);
+    result = ::connect(handle_, reinterpret_cast<const sockaddr*>(&peer),
+                       sizeof peer);
   } while (result != 0 && errno == EINTR);
   return result == 0;
 }
@@ -94,7 +101,8 @@ bool TIdSocketHandle::SetNoDelay() {
 bool TIdSocketHandle::UpdateLocal() {
   sockaddr_in local{};
   socklen_t length = sizeof local;
-  if (::getsockname(handle_, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
+  if (::getsockname(handle_, reinterpret_cast<sockaddr*>(&local), &length) !=
+      0) {
     return false;
   }
   IP = DottedAddress(local);
@@ -105,7 +113,8 @@ bool TIdSocketHandle::UpdateLocal() {
 bool TIdSocketHandle::UpdatePeer() {
   sockaddr_in peer{};
   socklen_t length = sizeof peer;
-  if (::getpeername(handle_, reinterpret_cast<sockaddr*>(&peer), &length) != 0) {
+  if (::getpeername(handle_, reinterpret_cast<sockaddr*>(&peer), &length) !=
+      0) {
     return false;
   }
   PeerIP = DottedAddress(peer);
@@ -115,7 +124,8 @@ bool TIdSocketHandle::UpdatePeer() {
 
 bool TIdSocketHandle::Readable(int milliseconds) const {
   // Without a socket there is nothing to wait for: the slice fails at once.
-  if (!allocated_ || handle_ < 0) return false;
+  if (!allocated_ || handle_ < 0)
+    return false;
   pollfd probe{handle_, POLLIN, 0};
   const int limit = milliseconds == NoTimeLimit ? -1 : milliseconds;
   // A reset or hang-up also makes the next receive return at once.

@@ -17,7 +17,7 @@ class TIdSocketHandle {
   int Handle() const { return handle_; }
   bool Allocated() const { return allocated_; }
 
-  std::string IP;       // local address
+  std::string IP;         // local address
   std::int32_t Port = 0;  // local port
   std::string PeerIP;
   std::int32_t PeerPort = 0;

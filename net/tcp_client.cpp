@@ -11,9 +11,11 @@ void RaiseLastSocketError() { throw EIdSocketError(LastSocketError()); }
 }  // namespace
 
 void TIdTCPClient::OpenConnection() {
-  if (Binding().Allocated()) throw EIdAlreadyConnected();
+  if (Binding().Allocated())
+    throw EIdAlreadyConnected();
   ClearConnectionState();
-  if (!Binding().Allocate()) throw EIdInvalidSocket();
+  if (!Binding().Allocate())
+    throw EIdInvalidSocket();
   try {
     ConnectAllocatedSocket();
   } catch (...) {
@@ -34,15 +36,19 @@ void TIdTCPClient::ConnectAllocatedSocket() {
   binding.IP = BoundIP;
   if (!binding.Bind(BoundIP, 0)) {
     const std::int32_t error = LastSocketError();
-    if (error == kWsaAddressInUse) throw EIdCouldNotBindSocket();
+    if (error == kWsaAddressInUse)
+      throw EIdCouldNotBindSocket();
     throw EIdSocketError(error);
   }
-  if (!binding.UpdateLocal()) RaiseLastSocketError();
+  if (!binding.UpdateLocal())
+    RaiseLastSocketError();
   binding.PeerIP = ResolveHostAddress(Host);
   binding.PeerPort = Port;
-  if (!UseNagle && !binding.SetNoDelay()) RaiseLastSocketError();
+  if (!UseNagle && !binding.SetNoDelay())
+    RaiseLastSocketError();
   if (!binding.Connect(binding.PeerIP, static_cast<std::uint16_t>(Port))) {
     RaiseLastSocketError();
   }
-  if (!binding.UpdateLocal() || !binding.UpdatePeer()) RaiseLastSocketError();
+  if (!binding.UpdateLocal() || !binding.UpdatePeer())
+    RaiseLastSocketError();
 }

@@ -15,8 +15,10 @@ void TIdTCPConnection::ClearConnectionState() {
 }
 
 void TIdTCPConnection::CheckClosed(bool raiseIfClosed, bool ignoreBuffered) {
-  if (!closed_ && binding_.Allocated()) return;
-  if (binding_.Allocated()) ReleaseSocket();
+  if (!closed_ && binding_.Allocated())
+    return;
+  if (binding_.Allocated())
+    ReleaseSocket();
   if (raiseIfClosed && (ignoreBuffered || input_.Size() == 0)) {
     throw EIdConnClosedGracefully();
   }
@@ -30,7 +32,8 @@ bool TIdTCPConnection::IsConnected() {
 void TIdTCPConnection::CloseConnection() { ReleaseSocket(); }
 
 void TIdTCPConnection::ReleaseSocket() {
-  if (!binding_.Allocated()) return;
+  if (!binding_.Allocated())
+    return;
   binding_.CloseSocket();
   closed_ = true;
 }

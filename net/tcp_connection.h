@@ -35,7 +35,8 @@ class TIdTCPConnection : public TIdComponent {
   // Virtual operations, in the order of their slots.
   virtual void ClearConnectionState();
   virtual void CheckClosed(bool raiseIfClosed, bool ignoreBuffered);
-  virtual std::int16_t CheckReplyCode(std::int16_t code, const TReplyCodes& allowed);
+  virtual std::int16_t CheckReplyCode(std::int16_t code,
+                                      const TReplyCodes& allowed);
   virtual bool IsConnected();
   virtual void CloseConnection();
   virtual void ReleaseSocket();
@@ -47,11 +48,13 @@ class TIdTCPConnection : public TIdComponent {
   virtual std::string ReadLine(const std::string& terminator = "",
                                int timeout = NoTimeLimit);
   virtual void DiscardFromInput(std::size_t count);
-  virtual std::int16_t SendCommand(const std::string& text, const TReplyCodes& allowed);
+  virtual std::int16_t SendCommand(const std::string& text,
+                                   const TReplyCodes& allowed);
   virtual void WriteText(std::string_view text);
   virtual void WriteLine(std::string_view text);
 
-  std::int16_t SendCommand(const std::string& text, std::int16_t code = AnyReply);
+  std::int16_t SendCommand(const std::string& text,
+                           std::int16_t code = AnyReply);
   std::string LastReplyLine() const;
   std::string ReadNonBlankLine();
   // Reads lines up to one equal to `delimiter` (dropped) and hands each to

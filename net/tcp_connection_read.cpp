@@ -10,24 +10,32 @@
 bool TIdTCPConnection::WaitForData(int timeout) {
   TSlicedWaitSteps steps;
   steps.CheckOpen = [this] {
-    if (!binding_.Allocated()) throw EIdConnClosedGracefully();
+    if (!binding_.Allocated())
+      throw EIdConnClosedGracefully();
   };
-  steps.Probe = [this](int milliseconds) { return binding_.Readable(milliseconds); };
+  steps.Probe = [this](int milliseconds) {
+    return binding_.Readable(milliseconds);
+  };
   steps.Pump = [](bool idle) { TIdAntiFreeze::PumpPendingEvents(idle); };
   return SlicedWait(timeout, steps, ReadSilenceLimit);
 }
 
 std::size_t TIdTCPConnection::ReceiveMore(bool raiseIfClosed, int timeout) {
   CheckClosed(raiseIfClosed, false);
-  if (!IsConnected()) return 0;
-  if (!WaitForData(timeout)) return 0;
+  if (!IsConnected())
+    return 0;
+  if (!WaitForData(timeout))
+    return 0;
   const long n = binding_.Receive(receive_block_.MutableData(), RecvBufferSize);
   const std::int32_t error = n < 0 ? LastSocketError() : 0;
   closed_ = n == 0;
   if (n < 0) {
-    if (error != kWsaShutdown) throw EIdSocketError(error);
-    if (binding_.Allocated()) ReleaseSocket();
-    if (input_.Size() == 0) throw EIdSocketError(error);
+    if (error != kWsaShutdown)
+      throw EIdSocketError(error);
+    if (binding_.Allocated())
+      ReleaseSocket();
+    if (input_.Size() == 0)
+      throw EIdSocketError(error);
     return 0;
   }
   AppendReceived(static_cast<std::size_t>(n));
@@ -45,9 +53,11 @@ std::size_t TIdTCPConnection::FindInInput(std::string_view terminator) {
     searched_ = 0;
   }
   const std::string_view buffered = input_.View();
-  if (searched_ > buffered.size()) searched_ = 0;
+  if (searched_ > buffered.size())
+    searched_ = 0;
   const std::size_t found = buffered.find(terminator, searched_);
-  if (found != std::string_view::npos) return found + 1;
+  if (found != std::string_view::npos)
+    return found + 1;
   // A terminator may start in the last length-1 bytes and end in the next
   // receive, so those are searched again then.
   const std::size_t overlap = terminator.size() - 1;
@@ -55,24 +65,30 @@ std::size_t TIdTCPConnection::FindInInput(std::string_view terminator) {
   return 0;
 }
 
-std::string TIdTCPConnection::ReadLine(const std::string& terminator, int timeout) {
-  const std::string_view t = terminator.empty() ? std::string_view("\n") : terminator;
+std::string TIdTCPConnection::ReadLine(const std::string& terminator,
+                                       int timeout) {
+  const std::string_view t =
+      terminator.empty() ? std::string_view("\n") : terminator;
   std::size_t pos = 0;
   while (pos == 0) {
-    if (input_.Size() > 0) pos = FindInInput(t);
+    if (input_.Size() > 0)
+      pos = FindInInput(t);
     if (pos == 0) {
       CheckClosed(true, true);
-      if (ReceiveMore(true, timeout) == 0) return std::string();
+      if (ReceiveMore(true, timeout) == 0)
+        return std::string();
     }
   }
   std::string line = TakeFromInput(pos + t.size() - 1);
   line.resize(pos - 1);
-  if (terminator.empty() && !line.empty() && line.back() == '\r') line.pop_back();
+  if (terminator.empty() && !line.empty() && line.back() == '\r')
+    line.pop_back();
   return line;
 }
 
 std::string TIdTCPConnection::TakeFromInput(std::size_t count) {
-  if (count > input_.Size()) throw EIdNotEnoughDataInBuffer();
+  if (count > input_.Size())
+    throw EIdNotEnoughDataInBuffer();
   std::string taken(input_.Data(), count);
   DiscardFromInput(count);
   return taken;

@@ -5,17 +5,20 @@
 #include "net/tcp_connection.h"
 
 void TIdTCPConnection::WriteBytes(const char* bytes, std::ptrdiff_t length) {
-  if (length <= 0 || bytes == nullptr) return;
+  if (length <= 0 || bytes == nullptr)
+    return;
   CheckClosed(true, true);
   std::ptrdiff_t sent = 0;
   while (sent < length) {
-    const long n = binding_.Send(bytes + sent, static_cast<std::size_t>(length - sent));
+    const long n =
+        binding_.Send(bytes + sent, static_cast<std::size_t>(length - sent));
     const std::int32_t error = n < 0 ? LastSocketError() : 0;
     TIdAntiFreeze::PumpPendingEvents(false);
     closed_ = n == 0;
     CheckClosed(true, false);
     if (n < 0) {
-      if (error == kWsaShutdown) ReleaseSocket();
+      if (error == kWsaShutdown)
+        ReleaseSocket();
       throw EIdSocketError(error);
     }
     sent += n;
@@ -23,7 +26,8 @@ void TIdTCPConnection::WriteBytes(const char* bytes, std::ptrdiff_t length) {
 }
 
 void TIdTCPConnection::WriteText(std::string_view text) {
-  if (text.empty()) return;
+  if (text.empty())
+    return;
   WriteBytes(text.data(), static_cast<std::ptrdiff_t>(text.size()));
 }
 

@@ -25,7 +25,9 @@ class TIdWork {
     std::int64_t expected = 0;
     std::int64_t total = 0;
   };
-  TSpan& Span(TWorkMode mode) { return spans_[mode == TWorkMode::wmRead ? 0 : 1]; }
+  TSpan& Span(TWorkMode mode) {
+    return spans_[mode == TWorkMode::wmRead ? 0 : 1];
+  }
   TSpan spans_[2];
 };
 

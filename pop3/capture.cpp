@@ -15,13 +15,15 @@ void Deliver(TObject* destination, const std::string& line) {
 }
 }  // namespace
 
-void TIdTCPConnection::CaptureLines(TObject* destination, const std::string& delimiter,
+void TIdTCPConnection::CaptureLines(TObject* destination,
+                                    const std::string& delimiter,
                                     bool reduceDots) {
   TWorkSpan span(Work(), TWorkMode::wmRead, 0);
   for (;;) {
     std::string line = ReadLine("", NoTimeLimit);
     // The delimiter test sees the line as sent, before any dot is removed.
-    if (line == delimiter) return;
+    if (line == delimiter)
+      return;
     if (reduceDots && line.size() >= 2 && line[0] == '.' && line[1] == '.') {
       line.erase(0, 1);
     }

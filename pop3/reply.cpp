@@ -19,10 +19,13 @@ bool OpensMultiLineReply(std::string_view line) {
 }
 
 std::int16_t ClassifyReplyLine(std::string_view line) {
-  if (StartsWithNoCase(line, "+OK")) return ReplyCodeOk;
-  if (StartsWithNoCase(line, "-ERR")) return ReplyCodeErr;
+  if (StartsWithNoCase(line, "+OK"))
+    return ReplyCodeOk;
+  if (StartsWithNoCase(line, "-ERR"))
+    return ReplyCodeErr;
   std::int32_t value = 0;
-  if (!TryStrToInt(line.substr(0, 3), value)) return 0;
+  if (!TryStrToInt(line.substr(0, 3), value))
+    return 0;
   return static_cast<std::int16_t>(value);
 }
 }  // namespace
@@ -30,12 +33,15 @@ std::int16_t ClassifyReplyLine(std::string_view line) {
 std::int16_t TIdTCPConnection::SendCommand(const std::string& text,
                                            const TReplyCodes& allowed) {
   // A lone NUL byte means: the command is already out, only read the reply.
-  if (text != std::string_view("\0", 1)) WriteLine(text);
+  if (text != std::string_view("\0", 1))
+    WriteLine(text);
   return ReadReply(allowed);
 }
 
-std::int16_t TIdTCPConnection::SendCommand(const std::string& text, std::int16_t code) {
-  if (code == AnyReply) return SendCommand(text, TReplyCodes{});
+std::int16_t TIdTCPConnection::SendCommand(const std::string& text,
+                                           std::int16_t code) {
+  if (code == AnyReply)
+    return SendCommand(text, TReplyCodes{});
   return SendCommand(text, TReplyCodes{code});
 }
 
@@ -48,7 +54,8 @@ std::int16_t TIdTCPConnection::ReadReply(const TReplyCodes& allowed) {
     for (;;) {
       const std::string line = ReadNonBlankLine();
       ReplyLines.Add(line);
-      if (line.size() < 4 || StartsWithNoCase(line, endMarker)) break;
+      if (line.size() < 4 || StartsWithNoCase(line, endMarker))
+        break;
     }
   }
   ReplyCode = ClassifyReplyLine(LastReplyLine());
@@ -77,6 +84,7 @@ std::string TIdTCPConnection::LastReplyLine() const {
 std::string TIdTCPConnection::ReadNonBlankLine() {
   for (;;) {
     const std::string line = Trim(ReadLine("", NoTimeLimit));
-    if (!line.empty()) return line;
+    if (!line.empty())
+      return line;
   }
 }

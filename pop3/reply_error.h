@@ -11,7 +11,9 @@ class EIdProtocolReplyError : public EIdException {
  public:
   EIdProtocolReplyError(std::int32_t code, const std::string& message)
       : EIdException(message), reply_code_(code) {}
-  const char* ClassName() const noexcept override { return "EIdProtocolReplyError"; }
+  const char* ClassName() const noexcept override {
+    return "EIdProtocolReplyError";
+  }
   std::int32_t ReplyCode() const noexcept { return reply_code_; }
 
  private:

@@ -40,7 +40,8 @@ TEST(Buffer, KeepsOrderAcrossAppendsAndRemovals) {
   char next = 'a';
   for (int round = 0; round < 5000; ++round) {
     std::string chunk(random() % 300, '\0');
-    for (char& c : chunk) c = next = static_cast<char>(next == 'z' ? 'a' : next + 1);
+    for (char& c : chunk)
+      c = next = static_cast<char>(next == 'z' ? 'a' : next + 1);
     buffer.Append(chunk.data(), chunk.size());
     model += chunk;
     const std::size_t take = model.empty() ? 0 : random() % (model.size() + 1);

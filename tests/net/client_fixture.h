@@ -22,7 +22,9 @@ class ClientFixture : public ::testing::Test {
   }
 
   // Replaces the client by a derived one before Connect().
-  void UseClient(std::unique_ptr<TIdTCPClient> client) { client_ = std::move(client); }
+  void UseClient(std::unique_ptr<TIdTCPClient> client) {
+    client_ = std::move(client);
+  }
 
   void TearDown() override {
     client_->CloseConnection();

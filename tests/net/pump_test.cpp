@@ -58,12 +58,13 @@ TEST_P(PumpRows, RunsTheEventsTheSettingsAllow) {
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, PumpRows,
-    ::testing::Values(PumpCase{"IdleRunsAll", true, true, true, true, true, 2},
-                      PumpCase{"BusyRunsNothing", true, true, true, true, false, 0},
-                      PumpCase{"BusyRunsWhenNotOnlyIdle", true, true, false, true, false, 2},
-                      PumpCase{"NoPriorityRunsOne", true, true, true, false, true, 1},
-                      PumpCase{"InactiveRunsNothing", true, false, true, true, true, 0},
-                      PumpCase{"NoAntiFreezeRunsNothing", false, true, true, true, true, 0}),
+    ::testing::Values(
+        PumpCase{"IdleRunsAll", true, true, true, true, true, 2},
+        PumpCase{"BusyRunsNothing", true, true, true, true, false, 0},
+        PumpCase{"BusyRunsWhenNotOnlyIdle", true, true, false, true, false, 2},
+        PumpCase{"NoPriorityRunsOne", true, true, true, false, true, 1},
+        PumpCase{"InactiveRunsNothing", true, false, true, true, true, 0},
+        PumpCase{"NoAntiFreezeRunsNothing", false, true, true, true, true, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Pump, OtherThreadsNeverRunEvents) {

@@ -28,13 +28,16 @@ struct Recorder {
     TSlicedWaitSteps steps;
     steps.CheckOpen = [this] {
       log.push_back("check");
-      if (++checks == fail_check_at) throw EIdConnClosedGracefully();
+      if (++checks == fail_check_at)
+        throw EIdConnClosedGracefully();
     };
     steps.Probe = [this](int ms) {
       log.push_back(std::to_string(ms));
       return ++slices == ready_at;
     };
-    steps.Pump = [this](bool idle) { log.push_back(idle ? "pump idle" : "pump busy"); };
+    steps.Pump = [this](bool idle) {
+      log.push_back(idle ? "pump idle" : "pump busy");
+    };
     return steps;
   }
 };
@@ -67,32 +70,88 @@ TEST_P(SlicingRows, SlicesAndPumpsInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Waits, SlicingRows,
-    ::testing::Values(
-        SliceCase{"SixHundredQuiet", 250, true, 600, 0, false,
-                  {"check", "check", "check", "100", "pump idle", "250", "pump idle", "250",
-                   "pump idle"}},
-        SliceCase{"SixHundredReadyInSecondSlice", 250, true, 600, 2, true,
-                  {"check", "check", "check", "100", "pump idle", "250", "pump busy"}},
-        SliceCase{"ExactMultiple", 250, true, 500, 0, false,
-                  {"check", "check", "250", "pump idle", "250", "pump idle"}},
-        SliceCase{"OneSliceAtTheLimit", 250, true, 250, 0, false, {"check", "250", "pump idle"}},
-        SliceCase{"ShortWait", 250, true, 100, 1, true, {"check", "100", "pump busy"}},
-        SliceCase{"ZeroDoesNotWait", 250, true, 0, 0, false, {"check", "0", "pump idle"}},
-        SliceCase{"InactiveIsOneWait", 250, false, 600, 0, false, {"check", "600", "pump idle"}},
-        SliceCase{"NoAntiFreezeIsOneWait", std::nullopt, true, 600, 0, false,
-                  {"check", "600", "pump idle"}},
-        SliceCase{"NoLimitSlicesUntilReady", 250, true, NoTimeLimit, 3, true,
-                  {"check", "250", "pump idle", "check", "250", "pump idle", "check", "250",
-                   "pump busy"}},
-        SliceCase{"NoLimitWithoutAntiFreeze", std::nullopt, true, NoTimeLimit, 1, true,
-                  {"check", "-2", "pump busy"}}),
+    ::testing::Values(SliceCase{"SixHundredQuiet",
+                                250,
+                                true,
+                                600,
+                                0,
+                                false,
+                                {"check", "check", "check", "100", "pump idle",
+                                 "250", "pump idle", "250", "pump idle"}},
+                      SliceCase{"SixHundredReadyInSecondSlice",
+                                250,
+                                true,
+                                600,
+                                2,
+                                true,
+                                {"check", "check", "check", "100", "pump idle",
+                                 "250", "pump busy"}},
+                      SliceCase{"ExactMultiple",
+                                250,
+                                true,
+                                500,
+                                0,
+                                false,
+                                {"check", "check", "250", "pump idle", "250",
+                                 "pump idle"}},
+                      SliceCase{"OneSliceAtTheLimit",
+                                250,
+                                true,
+                                250,
+                                0,
+                                false,
+                                {"check", "250", "pump idle"}},
+                      SliceCase{"ShortWait",
+                                250,
+                                true,
+                                100,
+                                1,
+                                true,
+                                {"check", "100", "pump busy"}},
+                      SliceCase{"ZeroDoesNotWait",
+                                250,
+                                true,
+                                0,
+                                0,
+                                false,
+                                {"check", "0", "pump idle"}},
+                      SliceCase{"InactiveIsOneWait",
+                                250,
+                                false,
+                                600,
+                                0,
+                                false,
+                                {"check", "600", "pump idle"}},
+                      SliceCase{"NoAntiFreezeIsOneWait",
+                                std::nullopt,
+                                true,
+                                600,
+                                0,
+                                false,
+                                {"check", "600", "pump idle"}},
+                      SliceCase{"NoLimitSlicesUntilReady",
+                                250,
+                                true,
+                                NoTimeLimit,
+                                3,
+                                true,
+                                {"check", "250", "pump idle", "check", "250",
+                                 "pump idle", "check", "250", "pump busy"}},
+                      SliceCase{"NoLimitWithoutAntiFreeze",
+                                std::nullopt,
+                                true,
+                                NoTimeLimit,
+                                1,
+                                true,
+                                {"check", "-2", "pump busy"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SlicedWait, ASocketClosedDuringAnUnlimitedWaitEndsItAtTheNextSlice) {
   TIdAntiFreeze freeze;
   Recorder recorder;
   recorder.fail_check_at = 3;
-  EXPECT_THROW(SlicedWait(NoTimeLimit, recorder.Steps()), EIdConnClosedGracefully);
+  EXPECT_THROW(SlicedWait(NoTimeLimit, recorder.Steps()),
+               EIdConnClosedGracefully);
   EXPECT_EQ(recorder.slices, 2);
 }
 
@@ -128,7 +187,8 @@ TEST(SlicedWait, SilenceLimitEndsAnUnlimitedWaitWithTimedOut) {
 TEST(SlicedWait, SilenceLimitLeavesFiniteWaitsAlone) {
   Recorder recorder;
   EXPECT_FALSE(SlicedWait(30, recorder.Steps(), 10));
-  EXPECT_EQ(recorder.log, (std::vector<std::string>{"check", "30", "pump idle"}));
+  EXPECT_EQ(recorder.log,
+            (std::vector<std::string>{"check", "30", "pump idle"}));
 }
 
 TEST(AntiFreeze, TheNewestInstanceIsCurrentUntilItIsDestroyed) {

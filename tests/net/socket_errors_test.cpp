@@ -35,7 +35,9 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{10035, "Socket Error # 10035\r\nOperation would block. "},
         MessageCase{10048, "Socket Error # 10048\r\nAddress already in use."},
         MessageCase{10054, "Socket Error # 10054\r\nConnection reset by peer."},
-        MessageCase{10058, "Socket Error # 10058\r\nCannot send or receive after socket is closed."},
+        MessageCase{10058,
+                    "Socket Error # 10058\r\nCannot send or receive after "
+                    "socket is closed."},
         MessageCase{10060, "Socket Error # 10060\r\nConnection timed out."},
         MessageCase{10061, "Socket Error # 10061\r\nConnection refused."},
         MessageCase{10065, "Socket Error # 10065\r\nNo route to host."},
@@ -47,13 +49,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SocketErrorFromErrno, MapsTheSystemNumbersOntoTheTable) {
   const std::pair<int, std::int32_t> rows[] = {
-      {ECONNREFUSED, 10061}, {ECONNRESET, 10054}, {ETIMEDOUT, 10060},
-      {EHOSTUNREACH, 10065}, {ENETUNREACH, 10051}, {EADDRINUSE, 10048},
+      {ECONNREFUSED, 10061}, {ECONNRESET, 10054},    {ETIMEDOUT, 10060},
+      {EHOSTUNREACH, 10065}, {ENETUNREACH, 10051},   {EADDRINUSE, 10048},
       {EPIPE, 10058},        {EADDRNOTAVAIL, 10049}, {ECONNABORTED, 10053},
-      {ENOTCONN, 10057},     {EINTR, 10004},       {EBADF, 10009},
-      {EACCES, 10013},       {EINVAL, 10022},      {EMFILE, 10024},
-      {EAGAIN, 10035},       {EINPROGRESS, 10036}, {ENOTSOCK, 10038},
-      {ENETDOWN, 10050},     {EHOSTDOWN, 10064},   {ENOBUFS, 10055}};
+      {ENOTCONN, 10057},     {EINTR, 10004},         {EBADF, 10009},
+      {EACCES, 10013},       {EINVAL, 10022},        {EMFILE, 10024},
+      {EAGAIN, 10035},       {EINPROGRESS, 10036},   {ENOTSOCK, 10038},
+      {ENETDOWN, 10050},     {EHOSTDOWN, 10064},     {ENOBUFS, 10055}};
   for (const auto& [system, expected] : rows) {
     const std::int32_t number = SocketErrorFromErrno(system);
     EXPECT_EQ(number, expected) << "errno " << system;
@@ -77,8 +79,10 @@ struct ClassCase {
 static_assert(std::is_base_of_v<Exception, EIdException>);
 static_assert(std::is_base_of_v<EIdSilentException, EIdConnClosedGracefully>);
 static_assert(std::is_base_of_v<EIdSocketHandleError, EIdCouldNotBindSocket>);
-static_assert(std::is_base_of_v<EIdTCPConnectionError, EIdNotEnoughDataInBuffer>);
-static_assert(std::is_base_of_v<EIdTCPConnectionError, EIdObjectTypeNotSupported>);
+static_assert(
+    std::is_base_of_v<EIdTCPConnectionError, EIdNotEnoughDataInBuffer>);
+static_assert(
+    std::is_base_of_v<EIdTCPConnectionError, EIdObjectTypeNotSupported>);
 static_assert(std::is_base_of_v<EIdStackError, EIdStackInitializationFailed>);
 static_assert(std::is_base_of_v<EIdException, EIdSocketError>);
 static_assert(std::is_base_of_v<EIdException, EIdProtocolReplyError>);
@@ -86,31 +90,42 @@ static_assert(!std::is_base_of_v<EIdSilentException, EIdSocketError>);
 
 TEST(TransportExceptions, NamesMessagesAndBases) {
   const ClassCase rows[] = {
-      {"EIdConnClosedGracefully", [] { return std::make_unique<EIdConnClosedGracefully>(); },
+      {"EIdConnClosedGracefully",
+       [] { return std::make_unique<EIdConnClosedGracefully>(); },
        "Connection Closed Gracefully."},
-      {"EIdAlreadyConnected", [] { return std::make_unique<EIdAlreadyConnected>(); },
+      {"EIdAlreadyConnected",
+       [] { return std::make_unique<EIdAlreadyConnected>(); },
        "Already connected."},
       {"EIdInvalidSocket", [] { return std::make_unique<EIdInvalidSocket>(); },
        "Cannot allocate socket."},
-      {"EIdCouldNotBindSocket", [] { return std::make_unique<EIdCouldNotBindSocket>(); },
+      {"EIdCouldNotBindSocket",
+       [] { return std::make_unique<EIdCouldNotBindSocket>(); },
        "Could not bind socket. Address and port are already in use."},
-      {"EIdNotEnoughDataInBuffer", [] { return std::make_unique<EIdNotEnoughDataInBuffer>(); },
+      {"EIdNotEnoughDataInBuffer",
+       [] { return std::make_unique<EIdNotEnoughDataInBuffer>(); },
        "Not enough data in buffer."},
-      {"EIdObjectTypeNotSupported", [] { return std::make_unique<EIdObjectTypeNotSupported>(); },
+      {"EIdObjectTypeNotSupported",
+       [] { return std::make_unique<EIdObjectTypeNotSupported>(); },
        "Object type not supported."},
       {"EIdStackInitializationFailed",
        [] { return std::make_unique<EIdStackInitializationFailed>(); },
        "Winsock Initialization Error."},
       {"EIdStackCanNotLoadWinsock",
-       [] { return std::make_unique<EIdStackCanNotLoadWinsock>("wsock32.dll"); },
+       [] {
+         return std::make_unique<EIdStackCanNotLoadWinsock>("wsock32.dll");
+       },
        "wsock32.dll could not be loaded."},
       {"EIdProtocolReplyError",
-       [] { return std::make_unique<EIdProtocolReplyError>(250, "250 done"); }, "250 done"},
-      {"EIdSilentException", [] { return std::make_unique<EIdSilentException>("x"); }, "x"},
-      {"EIdSocketHandleError", [] { return std::make_unique<EIdSocketHandleError>("x"); }, "x"},
-      {"EIdTCPConnectionError", [] { return std::make_unique<EIdTCPConnectionError>("x"); },
+       [] { return std::make_unique<EIdProtocolReplyError>(250, "250 done"); },
+       "250 done"},
+      {"EIdSilentException",
+       [] { return std::make_unique<EIdSilentException>("x"); }, "x"},
+      {"EIdSocketHandleError",
+       [] { return std::make_unique<EIdSocketHandleError>("x"); }, "x"},
+      {"EIdTCPConnectionError",
+       [] { return std::make_unique<EIdTCPConnectionError>("x"); }, "x"},
+      {"EIdStackError", [] { return std::make_unique<EIdStackError>("x"); },
        "x"},
-      {"EIdStackError", [] { return std::make_unique<EIdStackError>("x"); }, "x"},
       {"EIdException", [] { return std::make_unique<EIdException>("x"); }, "x"},
   };
   for (const ClassCase& row : rows) {

@@ -38,7 +38,8 @@ class RefusingPort {
 // Keeps the host lookup away from the system while a test runs.
 class LookupSeam {
  public:
-  explicit LookupSeam(THostLookup lookup) : previous_(SetHostLookup(std::move(lookup))) {}
+  explicit LookupSeam(THostLookup lookup)
+      : previous_(SetHostLookup(std::move(lookup))) {}
   ~LookupSeam() { SetHostLookup(std::move(previous_)); }
 
  private:
@@ -154,7 +155,8 @@ class ThrowingCloseClient : public TIdTCPClient {
  public:
   int closes = 0;
   void CloseConnection() override {
-    if (++closes == 1) throw std::runtime_error("close failed");
+    if (++closes == 1)
+      throw std::runtime_error("close failed");
   }
 };
 
@@ -182,7 +184,9 @@ TEST_F(ClientTest, BoundIPAndNoNagleAreApplied) {
   EXPECT_EQ(client().Binding().IP, "127.0.0.1");
   int on = 0;
   socklen_t len = sizeof on;
-  ASSERT_EQ(::getsockopt(client().Binding().Handle(), IPPROTO_TCP, TCP_NODELAY, &on, &len), 0);
+  ASSERT_EQ(::getsockopt(client().Binding().Handle(), IPPROTO_TCP, TCP_NODELAY,
+                         &on, &len),
+            0);
   EXPECT_NE(on, 0);
 }
 

@@ -41,10 +41,19 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"CrCrLfKeepsOneCr", "a\r\r\n", 1, "", {"a\r"}},
         ReadCase{"LoneCrInsideStays", "a\rb\r\n", 1, "", {"a\rb"}},
         ReadCase{"EmptyLines", "\r\n\n", 1, "", {"", ""}},
-        ReadCase{"TwoLinesOneReceive", "first\r\nsecond\r\n", 1, "", {"first", "second"}},
-        ReadCase{"SplitOverSends", "+OK split line\r\nnext\r\n", 9, "", {"+OK split line", "next"}},
+        ReadCase{"TwoLinesOneReceive",
+                 "first\r\nsecond\r\n",
+                 1,
+                 "",
+                 {"first", "second"}},
+        ReadCase{"SplitOverSends",
+                 "+OK split line\r\nnext\r\n",
+                 9,
+                 "",
+                 {"+OK split line", "next"}},
         ReadCase{"CrLfSplitBetweenSends", "ab\r\n", 3, "", {"ab"}},
-        ReadCase{"LongerThanReceiveBlock", kLongLine + "\r\n", 5, "", {kLongLine}},
+        ReadCase{
+            "LongerThanReceiveBlock", kLongLine + "\r\n", 5, "", {kLongLine}},
         ReadCase{"OwnTerminatorKeepsCr", "a\r<>b<>", 1, "<>", {"a\r", "b"}},
         ReadCase{"OwnTerminatorSplitInside", "abc<>", 5, "<>", {"abc"}},
         ReadCase{"OverlappingTerminator", "xyxyz", 5, "xyz", {"xy"}}),
@@ -156,13 +165,15 @@ TEST_F(ConnectionTest, SendAfterShutdownGives10058AndReleasesTheSocket) {
   } catch (const EIdSocketError& e) {
     EXPECT_EQ(e.ErrorNumber(), 10058);
     EXPECT_EQ(e.Message(),
-              "Socket Error # 10058\r\nCannot send or receive after socket is closed.");
+              "Socket Error # 10058\r\nCannot send or receive after socket is "
+              "closed.");
   }
   EXPECT_FALSE(client().Binding().Allocated());
   EXPECT_TRUE(client().ClosedFlag());
 }
 
-TEST_F(ConnectionTest, WritingToAPeerThatClosedRaisesInsteadOfEndingTheProcess) {
+TEST_F(ConnectionTest,
+       WritingToAPeerThatClosedRaisesInsteadOfEndingTheProcess) {
   server().Close();
   Connect();
   ASSERT_TRUE(server().WaitScriptDone(5000));

@@ -23,7 +23,8 @@ struct CaptureCase {
   std::vector<std::string> appended;
 };
 
-class CaptureRows : public ClientFixture, public ::testing::WithParamInterface<CaptureCase> {};
+class CaptureRows : public ClientFixture,
+                    public ::testing::WithParamInterface<CaptureCase> {};
 
 TEST_P(CaptureRows, AppendsTheLinesBeforeTheDelimiter) {
   const CaptureCase& row = GetParam();
@@ -45,16 +46,36 @@ INSTANTIATE_TEST_SUITE_P(
         CaptureCase{"Plain", "A\r\nB\r\n.\r\n", ".", false, {"A", "B"}},
         CaptureCase{"TwoDotsKept", "..\r\n.\r\n", ".", false, {".."}},
         CaptureCase{"TwoDotsReduced", "..\r\n.\r\n", ".", true, {"."}},
-        CaptureCase{"DotsKept", "..x\r\n...y\r\n.z\r\n.\r\n", ".", false, {"..x", "...y", ".z"}},
-        CaptureCase{"DotsReduced", "..x\r\n...y\r\n.z\r\n.\r\n", ".", true, {".x", "..y", ".z"}},
+        CaptureCase{"DotsKept",
+                    "..x\r\n...y\r\n.z\r\n.\r\n",
+                    ".",
+                    false,
+                    {"..x", "...y", ".z"}},
+        CaptureCase{"DotsReduced",
+                    "..x\r\n...y\r\n.z\r\n.\r\n",
+                    ".",
+                    true,
+                    {".x", "..y", ".z"}},
         CaptureCase{"EmptyLine", "\r\n.\r\n", ".", false, {""}},
         CaptureCase{"SpaceDotIsNoDelimiter", " .\r\n.\r\n", ".", false, {" ."}},
         CaptureCase{"DelimiterFirst", ".\r\n", ".", false, {}},
         CaptureCase{"DelimiterWithLfAlone", "A\n.\n", ".", false, {"A"}},
         CaptureCase{"CaseMatters", "END\r\nend\r\n", "end", false, {"END"}},
-        CaptureCase{"HeaderBlock", "Subject: x\r\n..y\r\n\r\n", "", true, {"Subject: x", ".y"}},
-        CaptureCase{"DotLineInHeaderBlock", "A: b\r\n.\r\n\r\n", "", true, {"A: b", "."}},
-        CaptureCase{"Japanese", "\x82\xa0\x82\xa2\r\n.\r\n", ".", true, {"\x82\xa0\x82\xa2"}}),
+        CaptureCase{"HeaderBlock",
+                    "Subject: x\r\n..y\r\n\r\n",
+                    "",
+                    true,
+                    {"Subject: x", ".y"}},
+        CaptureCase{"DotLineInHeaderBlock",
+                    "A: b\r\n.\r\n\r\n",
+                    "",
+                    true,
+                    {"A: b", "."}},
+        CaptureCase{"Japanese",
+                    "\x82\xa0\x82\xa2\r\n.\r\n",
+                    ".",
+                    true,
+                    {"\x82\xa0\x82\xa2"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 using CaptureTest = ClientFixture;
@@ -103,9 +124,13 @@ struct WorkLog {
     work.OnWork = [this](TWorkMode mode, std::int64_t total) {
       events.push_back(Tag(mode) + std::to_string(total));
     };
-    work.OnWorkEnd = [this](TWorkMode mode) { events.push_back(Tag(mode) + "end"); };
+    work.OnWorkEnd = [this](TWorkMode mode) {
+      events.push_back(Tag(mode) + "end");
+    };
   }
-  static std::string Tag(TWorkMode mode) { return mode == TWorkMode::wmRead ? "r " : "w "; }
+  static std::string Tag(TWorkMode mode) {
+    return mode == TWorkMode::wmRead ? "r " : "w ";
+  }
 };
 
 TEST_F(CaptureTest, ReportsReadWorkForEveryLineTaken) {
@@ -116,8 +141,8 @@ TEST_F(CaptureTest, ReportsReadWorkForEveryLineTaken) {
   EXPECT_EQ(client().ReadLine(), "+OK");  // outside a span: not reported
   TStringList list;
   client().CaptureLines(&list, ".", true);
-  EXPECT_EQ(log.events,
-            (std::vector<std::string>{"r begin 0", "r 4", "r 6", "r 9", "r end"}));
+  EXPECT_EQ(log.events, (std::vector<std::string>{"r begin 0", "r 4", "r 6",
+                                                  "r 9", "r end"}));
 }
 
 TEST_F(CaptureTest, ASpanOpenedOutsideKeepsCountingAcrossCaptures) {
@@ -129,8 +154,8 @@ TEST_F(CaptureTest, ASpanOpenedOutsideKeepsCountingAcrossCaptures) {
   client().CaptureLines(nullptr, ".", false);
   client().CaptureLines(nullptr, ".", false);
   client().Work().EndWork(TWorkMode::wmRead);
-  EXPECT_EQ(log.events, (std::vector<std::string>{"r begin 100", "r 3", "r 6", "r 10",
-                                                  "r 13", "r end"}));
+  EXPECT_EQ(log.events, (std::vector<std::string>{"r begin 100", "r 3", "r 6",
+                                                  "r 10", "r 13", "r end"}));
 }
 
 TEST_F(CaptureTest, AClosedConnectionKeepsDeliveredLinesAndEndsTheWork) {
@@ -139,7 +164,8 @@ TEST_F(CaptureTest, AClosedConnectionKeepsDeliveredLinesAndEndsTheWork) {
   WorkLog log;
   log.Attach(client().Work());
   TStringList list;
-  EXPECT_THROW(client().CaptureLines(&list, ".", true), EIdConnClosedGracefully);
+  EXPECT_THROW(client().CaptureLines(&list, ".", true),
+               EIdConnClosedGracefully);
   EXPECT_EQ(Lines(list), (std::vector<std::string>{"A", "B"}));
   EXPECT_EQ(log.events.back(), "r end");
 }
@@ -148,7 +174,8 @@ TEST_F(CaptureTest, AMessageOfManyLinesArrivingInPieces) {
   std::string wire;
   std::vector<std::string> expected;
   for (int i = 0; i < 5000; ++i) {
-    std::string line = (i % 7 == 0 ? ".." : "") + std::string(i % 120, 'a' + i % 26);
+    std::string line =
+        (i % 7 == 0 ? ".." : "") + std::string(i % 120, 'a' + i % 26);
     wire += line + "\r\n";
     expected.push_back(i % 7 == 0 ? line.substr(1) : line);
   }

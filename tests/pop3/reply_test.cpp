@@ -25,7 +25,8 @@ struct ReplyCase {
   std::vector<std::string> reply_lines;
 };
 
-class ReplyRows : public ClientFixture, public ::testing::WithParamInterface<ReplyCase> {};
+class ReplyRows : public ClientFixture,
+                  public ::testing::WithParamInterface<ReplyCase> {};
 
 TEST_P(ReplyRows, ClassifiesTheLastLine) {
   const ReplyCase& row = GetParam();
@@ -54,67 +55,115 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ReplyCase{"Ok", "+OK 2 320\r\n", kOk, 1, false, {"+OK 2 320"}},
         ReplyCase{"OkLowerCase", "+ok\r\n", kOk, 1, false, {"+ok"}},
-        ReplyCase{"BlankLinesSkipped", "\r\n  \r\n+OK ready\r\n", kOk, 1, false, {"+OK ready"}},
+        ReplyCase{"BlankLinesSkipped",
+                  "\r\n  \r\n+OK ready\r\n",
+                  kOk,
+                  1,
+                  false,
+                  {"+OK ready"}},
         ReplyCase{"LeadingBlankTrimmed", " +OK \t\r\n", kOk, 1, false, {"+OK"}},
-        ReplyCase{"ErrRaises", "-ERR no such message\r\n", kOk, 0, true, {"-ERR no such message"}},
+        ReplyCase{"ErrRaises",
+                  "-ERR no such message\r\n",
+                  kOk,
+                  0,
+                  true,
+                  {"-ERR no such message"}},
         ReplyCase{"ErrAccepted", "-err\r\n", kAny, 0, false, {"-err"}},
         ReplyCase{"StarOk", "* OK\r\n", kAny, 0, false, {"* OK"}},
         ReplyCase{"PlainOk", "OK\r\n", kAny, 0, false, {"OK"}},
         ReplyCase{"ShortPlus", "+O\r\n", kAny, 0, false, {"+O"}},
         ReplyCase{"OnlyThePrefixCounts", "+OKAY\r\n", kOk, 1, false, {"+OKAY"}},
         ReplyCase{"ErrPrefix", "-ERRORS\r\n", kAny, 0, false, {"-ERRORS"}},
-        ReplyCase{"NumericNotAllowed", "250 done\r\n", kOk, 250, true, {"250 done"}},
-        ReplyCase{"NumericAllowedInList", "250 done\r\n", TReplyCodes{1, 250}, 250, false,
+        ReplyCase{
+            "NumericNotAllowed", "250 done\r\n", kOk, 250, true, {"250 done"}},
+        ReplyCase{"NumericAllowedInList",
+                  "250 done\r\n",
+                  TReplyCodes{1, 250},
+                  250,
+                  false,
                   {"250 done"}},
-        ReplyCase{"NegativeNumber", "-99 odd\r\n", kAny, -99, false, {"-99 odd"}},
+        ReplyCase{
+            "NegativeNumber", "-99 odd\r\n", kAny, -99, false, {"-99 odd"}},
         ReplyCase{"ShortNumber", "12\r\n", kAny, 12, false, {"12"}},
         ReplyCase{"HexPrefix", "$1F x\r\n", kAny, 31, false, {"$1F x"}},
-        ReplyCase{"MultiLine", "250-a\r\n250-b\r\n250 c\r\n", kAny, 250, false,
+        ReplyCase{"MultiLine",
+                  "250-a\r\n250-b\r\n250 c\r\n",
+                  kAny,
+                  250,
+                  false,
                   {"250-a", "250-b", "250 c"}},
-        ReplyCase{"MultiLineEndMarkerIgnoresCase", "abc-1\r\n\r\nABC 2\r\n", kAny, 0, false,
+        ReplyCase{"MultiLineEndMarkerIgnoresCase",
+                  "abc-1\r\n\r\nABC 2\r\n",
+                  kAny,
+                  0,
+                  false,
                   {"abc-1", "ABC 2"}},
-        ReplyCase{"MultiLineEndsAtAShortLine", "250-a\r\nab\r\n", kAny, 0, false,
+        ReplyCase{"MultiLineEndsAtAShortLine",
+                  "250-a\r\nab\r\n",
+                  kAny,
+                  0,
+                  false,
                   {"250-a", "ab"}},
-        ReplyCase{"MultiLineCodeFromLastLine", "250-a\r\n+OK x\r\n251 x\r\n250 end\r\n", kOk,
-                  250, true, {"250-a", "+OK x", "251 x", "250 end"}}),
+        ReplyCase{"MultiLineCodeFromLastLine",
+                  "250-a\r\n+OK x\r\n251 x\r\n250 end\r\n",
+                  kOk,
+                  250,
+                  true,
+                  {"250-a", "+OK x", "251 x", "250 end"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 using SendCommandTest = ClientFixture;
 
 TEST_F(SendCommandTest, WritesTheLineThenReadsOneReply) {
-  server().ExpectLine().SendLine("+OK 2 320").ExpectLine().SendLine("+OK").ExpectLine()
-      .SendLine("-ERR x").Stall(-1);
+  server()
+      .ExpectLine()
+      .SendLine("+OK 2 320")
+      .ExpectLine()
+      .SendLine("+OK")
+      .ExpectLine()
+      .SendLine("-ERR x")
+      .Stall(-1);
   Connect();
   EXPECT_EQ(client().SendCommand("STAT", ReplyCodeOk), 1);
   EXPECT_EQ(server().ReceivedBytes(), "STAT\r\n");
   EXPECT_EQ(client().SendCommand(""), 1);
-  EXPECT_EQ(client().SendCommand("DELE 1\x82\xa0"), 0);  // AnyReply: no exception
+  EXPECT_EQ(client().SendCommand("DELE 1\x82\xa0"),
+            0);  // AnyReply: no exception
   EXPECT_EQ(server().ReceivedBytes(), "STAT\r\n\r\nDELE 1\x82\xa0\r\n");
 }
 
 TEST_F(SendCommandTest, ALoneNulByteOnlyReadsTheReply) {
   server().SendLine("+OK greeting").Stall(-1);
   Connect();
-  EXPECT_EQ(client().SendCommand(std::string(1, '\0'), TReplyCodes{ReplyCodeOk}), 1);
+  EXPECT_EQ(
+      client().SendCommand(std::string(1, '\0'), TReplyCodes{ReplyCodeOk}), 1);
   EXPECT_EQ(client().LastReplyLine(), "+OK greeting");
   EXPECT_EQ(server().ReceivedBytes(), "");
 }
 
 TEST_F(SendCommandTest, ARefusedReplyKeepsTheConnectionInStep) {
-  server().ExpectLine().SendLine("-ERR no such message").ExpectLine().SendLine("+OK").Stall(-1);
+  server()
+      .ExpectLine()
+      .SendLine("-ERR no such message")
+      .ExpectLine()
+      .SendLine("+OK")
+      .Stall(-1);
   Connect();
-  EXPECT_THROW(client().SendCommand("RETR 9", ReplyCodeOk), EIdProtocolReplyError);
+  EXPECT_THROW(client().SendCommand("RETR 9", ReplyCodeOk),
+               EIdProtocolReplyError);
   EXPECT_EQ(client().ReplyCode, 0);
   EXPECT_EQ(client().SendCommand("NOOP", ReplyCodeOk), 1);
 }
 
-TEST_F(SendCommandTest, ATransportFailureMidReplyKeepsTheLinesReadAndThePreviousCode) {
+TEST_F(SendCommandTest,
+       ATransportFailureMidReplyKeepsTheLinesReadAndThePreviousCode) {
   server().SendLine("250 first").SendLine("250-a").SendLine("250-b").Close();
   Connect();
   EXPECT_EQ(client().ReadReply({}), 250);
   client().ReplyCode = 7;
   EXPECT_THROW(client().ReadReply({}), EIdConnClosedGracefully);
-  EXPECT_EQ(Lines(client().ReplyLines), (std::vector<std::string>{"250-a", "250-b"}));
+  EXPECT_EQ(Lines(client().ReplyLines),
+            (std::vector<std::string>{"250-a", "250-b"}));
   EXPECT_EQ(client().ReplyCode, 7);
 }
 

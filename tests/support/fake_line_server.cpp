@@ -7,8 +7,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 
@@ -32,7 +32,8 @@ FakeLineServer& FakeLineServer::SendLine(const std::string& line) {
 }
 
 FakeLineServer& FakeLineServer::SendSplit(std::string bytes, int pieces) {
-  steps_.push_back({Kind::kSendSplit, std::move(bytes), pieces < 1 ? 1 : pieces});
+  steps_.push_back(
+      {Kind::kSendSplit, std::move(bytes), pieces < 1 ? 1 : pieces});
   return *this;
 }
 
@@ -73,7 +74,8 @@ bool FakeLineServer::Start() {
   addr.sin_family = AF_INET;
   addr.sin_port = htons(requested_port_);
   if (::inet_pton(AF_INET, address_.c_str(), &addr.sin_addr) != 1 ||
-      ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) !=
+          0 ||
       ::listen(listen_fd_, 4) != 0) {
     AddError("bind/listen failed: " + std::string(std::strerror(errno)));
     ::close(listen_fd_);
@@ -89,7 +91,8 @@ bool FakeLineServer::Start() {
 
 void FakeLineServer::Stop() {
   stopping_ = true;
-  if (thread_.joinable()) thread_.join();
+  if (thread_.joinable())
+    thread_.join();
   CloseClient(false);
   if (listen_fd_ >= 0) {
     ::close(listen_fd_);
@@ -100,7 +103,8 @@ void FakeLineServer::Stop() {
 void FakeLineServer::Run() {
   bool alive = AcceptClient();
   for (const Step& step : steps_) {
-    if (!alive || stopping_) break;
+    if (!alive || stopping_)
+      break;
     alive = PlayStep(step);
   }
   {
@@ -117,7 +121,8 @@ void FakeLineServer::Run() {
 bool FakeLineServer::AcceptClient() {
   while (!stopping_) {
     pollfd p{listen_fd_, POLLIN, 0};
-    if (::poll(&p, 1, kPollSliceMs) <= 0) continue;
+    if (::poll(&p, 1, kPollSliceMs) <= 0)
+      continue;
     client_fd_ = ::accept(listen_fd_, nullptr, nullptr);
     if (client_fd_ < 0) {
       AddError("accept failed");
@@ -141,16 +146,19 @@ bool FakeLineServer::PlayStep(const Step& step) {
       std::size_t done = 0;
       for (std::size_t i = 1; i <= pieces; ++i) {
         const std::size_t end = total * i / pieces;
-        if (end > done && !SendAll(step.bytes.data() + done, end - done)) return false;
+        if (end > done && !SendAll(step.bytes.data() + done, end - done))
+          return false;
         done = end;
-        if (i < pieces && !Pause(kSplitPauseMs)) return false;
+        if (i < pieces && !Pause(kSplitPauseMs))
+          return false;
       }
       return true;
     }
     case Kind::kExpectLine: {
       const std::size_t wanted = CompleteLines() + 1;
       while (CompleteLines() < wanted) {
-        if (stopping_ || !ReadSome(kPollSliceMs)) return false;
+        if (stopping_ || !ReadSome(kPollSliceMs))
+          return false;
       }
       return true;
     }
@@ -175,12 +183,15 @@ bool FakeLineServer::PlayStep(const Step& step) {
 
 bool FakeLineServer::SendAll(const char* data, std::size_t size) {
   while (size > 0) {
-    if (stopping_) return false;
+    if (stopping_)
+      return false;
     pollfd p{client_fd_, POLLOUT, 0};
-    if (::poll(&p, 1, kPollSliceMs) <= 0) continue;
+    if (::poll(&p, 1, kPollSliceMs) <= 0)
+      continue;
     const ssize_t n = ::send(client_fd_, data, size, MSG_NOSIGNAL);
     if (n < 0) {
-      if (errno == EINTR || errno == EAGAIN) continue;
+      if (errno == EINTR || errno == EAGAIN)
+        continue;
       AddError("send failed: " + std::string(std::strerror(errno)));
       return false;
     }
@@ -193,11 +204,14 @@ bool FakeLineServer::SendAll(const char* data, std::size_t size) {
 bool FakeLineServer::ReadSome(int poll_ms) {
   pollfd p{client_fd_, POLLIN, 0};
   const int r = ::poll(&p, 1, poll_ms);
-  if (r == 0) return true;
-  if (r < 0) return errno == EINTR;
+  if (r == 0)
+    return true;
+  if (r < 0)
+    return errno == EINTR;
   char block[4096];
   const ssize_t n = ::recv(client_fd_, block, sizeof block, 0);
-  if (n <= 0) return false;
+  if (n <= 0)
+    return false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     received_.append(block, static_cast<std::size_t>(n));
@@ -207,16 +221,19 @@ bool FakeLineServer::ReadSome(int poll_ms) {
 }
 
 bool FakeLineServer::Pause(int milliseconds) {
-  const auto until =
-      std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  const auto until = std::chrono::steady_clock::now() +
+                     std::chrono::milliseconds(milliseconds);
   while (!stopping_) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          until - std::chrono::steady_clock::now()).count();
-    if (left <= 0) return true;
+                          until - std::chrono::steady_clock::now())
+                          .count();
+    if (left <= 0)
+      return true;
     const int slice = static_cast<int>(std::min<long long>(left, kPollSliceMs));
     // Silent, but still listening: what the client sends is recorded.
     if (client_fd_ >= 0 && !client_ended_) {
-      if (!ReadSome(slice)) client_ended_ = true;
+      if (!ReadSome(slice))
+        client_ended_ = true;
     } else {
       std::this_thread::sleep_for(std::chrono::milliseconds(slice));
     }
@@ -225,7 +242,8 @@ bool FakeLineServer::Pause(int milliseconds) {
 }
 
 void FakeLineServer::CloseClient(bool reset) {
-  if (client_fd_ < 0) return;
+  if (client_fd_ < 0)
+    return;
   if (reset) {
     linger l{1, 0};
     ::setsockopt(client_fd_, SOL_SOCKET, SO_LINGER, &l, sizeof l);
@@ -254,10 +272,11 @@ bool FakeLineServer::WaitScriptDone(int milliseconds) {
 }
 
 bool FakeLineServer::WaitForLines(std::size_t count, int milliseconds) {
-  const auto until =
-      std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  const auto until = std::chrono::steady_clock::now() +
+                     std::chrono::milliseconds(milliseconds);
   while (ReceivedLines().size() < count) {
-    if (std::chrono::steady_clock::now() >= until) return false;
+    if (std::chrono::steady_clock::now() >= until)
+      return false;
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait_for(lock, std::chrono::milliseconds(kPollSliceMs));
   }
@@ -271,7 +290,8 @@ std::vector<std::string> FakeLineServer::ReceivedLines() const {
   for (std::size_t lf = received_.find('\n'); lf != std::string::npos;
        lf = received_.find('\n', start)) {
     std::size_t end = lf;
-    if (end > start && received_[end - 1] == '\r') --end;
+    if (end > start && received_[end - 1] == '\r')
+      --end;
     lines.push_back(received_.substr(start, end - start));
     start = lf + 1;
   }

@@ -56,7 +56,7 @@ class FakeLineServer {
   // Sends `bytes` in `pieces` nearly equal sends with a short pause between
   // them, so the client normally sees several receives.
   FakeLineServer& SendSplit(std::string bytes, int pieces);
-  FakeLineServer& ExpectLine();    // waits until one more client line arrived
+  FakeLineServer& ExpectLine();  // waits until one more client line arrived
   FakeLineServer& Stall(int milliseconds);  // -1: until Stop()
   FakeLineServer& Close();
   FakeLineServer& Reset();
@@ -80,7 +80,15 @@ class FakeLineServer {
   int Connections() const { return connections_.load(); }
 
  private:
-  enum class Kind { kSend, kSendSplit, kExpectLine, kStall, kClose, kReset, kAccept };
+  enum class Kind {
+    kSend,
+    kSendSplit,
+    kExpectLine,
+    kStall,
+    kClose,
+    kReset,
+    kAccept
+  };
   struct Step {
     Kind kind;
     std::string bytes;
@@ -91,7 +99,7 @@ class FakeLineServer {
   bool AcceptClient();
   bool PlayStep(const Step& step);
   bool SendAll(const char* data, std::size_t size);
-  bool ReadSome(int poll_ms);  // false: client gone or stopping
+  bool ReadSome(int poll_ms);    // false: client gone or stopping
   bool Pause(int milliseconds);  // false when stopping
   void CloseClient(bool reset);
   void AddError(const std::string& what);
