@@ -96,6 +96,31 @@ TEST_F(ConnectionTest, PartialLineThenCloseGivesEmptyTextAndKeepsTheBytes) {
   EXPECT_EQ(client().InputSize(), 6u);
 }
 
+TEST_F(ConnectionTest, ClosedChecksTellBufferedBytesApart) {
+  server().Send("partial").Close();
+  Connect();
+  ASSERT_EQ(client().ReadLine(), "");  // the stream ended; 7 bytes kept
+  struct Row {
+    bool raise_if_closed, ignore_buffered, raises;
+  };
+  for (const Row& row : {Row{false, false, false}, Row{false, true, false},
+                         Row{true, false, false}, Row{true, true, true}}) {
+    bool raised = false;
+    try {
+      client().CheckClosed(row.raise_if_closed, row.ignore_buffered);
+    } catch (const EIdConnClosedGracefully&) {
+      raised = true;
+    }
+    EXPECT_EQ(raised, row.raises)
+        << row.raise_if_closed << " " << row.ignore_buffered;
+  }
+  EXPECT_EQ(client().ReceiveMore(true, 10), 0u);  // bytes buffered: no raise
+  EXPECT_FALSE(client().IsConnected());
+  client().DiscardFromInput(7);
+  EXPECT_EQ(client().ReceiveMore(false, 10), 0u);
+  EXPECT_THROW(client().ReceiveMore(true, 10), EIdConnClosedGracefully);
+}
+
 TEST_F(ConnectionTest, ResetDuringReadRaisesSocketError10054) {
   server().Stall(50).Reset();
   Connect();
@@ -152,6 +177,8 @@ TEST_F(ConnectionTest, WritingOnAReleasedSocket) {
   Connect();
   client().ReleaseSocket();
   EXPECT_NO_THROW(client().WriteText(""));
+  EXPECT_NO_THROW(client().WriteBytes(nullptr, 5));
+  EXPECT_NO_THROW(client().WriteBytes("abc", 0));
   EXPECT_THROW(client().WriteLine(""), EIdConnClosedGracefully);
 }
 
