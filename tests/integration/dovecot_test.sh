@@ -6,7 +6,8 @@
 #   dovecot_test.sh GROUP VELDIN SCRIPTS_DIR ADDRESS
 #
 # GROUP: read (every mode, nothing deleted), delete ("-d"), login (refused
-# logins, no server). Each group starts its own server on ADDRESS:110.
+# logins, no server, restart). Each group starts its own server on
+# ADDRESS:110.
 # Exit 0 all passed, 1 a check failed, 77 skipped (no server installed).
 set -uo pipefail
 group=$1
@@ -125,6 +126,15 @@ login_group() {
   check nothing-deleted-by-refused-login 0 "$(whole_desc | want kept)" "$(none)" -- "${login[@]}"
   bash "$scripts/stop-dovecot.sh" -d "$work/state"
   check no-server 1 "$(none)" "$refused" -- "${login[@]}" -n
+
+  # Started again on the same state: the same mailbox, served as before.
+  if bash "$scripts/start-dovecot.sh" -m "$work/Maildir" -a "$address" -u "$user" \
+    -p "$password" -d "$work/state" >/dev/null; then
+    check count-after-restart 0 "$(count_is restart)" "$(none)" -- "${login[@]}" -n
+  else
+    failures=$((failures + 1))
+    echo "FAIL restart: the server did not start a second time"
+  fi
 }
 
 case $group in
