@@ -17,6 +17,19 @@
 
 namespace {
 
+TConsoleChannel* report_output = nullptr;
+std::string module_name;
+
+// Reports whatever is being raised on standard output and ends the run
+// with code 1; also stands in for the abort of an exception that could not
+// be raised further (one leaving a destructor, for example).
+[[noreturn]] void EndByReport() {
+  if (report_output != nullptr) {
+    ReportUncaught(*report_output, module_name, std::current_exception());
+  }
+  EndRun(1);
+}
+
 // The objects live until the process ends and are never released.
 void Run(const std::vector<std::string>& args, TConsoleChannel& output,
          TConsoleChannel& errors) {
@@ -54,18 +67,16 @@ void Run(const std::vector<std::string>& args, TConsoleChannel& output,
 
 int main(int argc, char** argv) {
   IgnoreBrokenPipe();
-  TConsoleChannel* output = nullptr;
+  std::set_terminate(EndByReport);
   try {
-    output = OpenStandardOutput().release();
+    module_name = ModuleFileName(argc > 0 ? argv[0] : nullptr);
+    TConsoleChannel* output = OpenStandardOutput().release();
     SetRunOutput(output);
+    report_output = output;
     TConsoleChannel* errors = OpenErrorChannel().release();
     Run(std::vector<std::string>(argv + 1, argv + argc), *output, *errors);
   } catch (...) {
-    if (output != nullptr) {
-      ReportUncaught(*output, ModuleFileName(argc > 0 ? argv[0] : nullptr),
-                     std::current_exception());
-    }
-    EndRun(1);
+    EndByReport();
   }
   EndRun(0);
 }

@@ -36,6 +36,9 @@ struct TReportParts {
 // Exceptions of the system carry their own class name and position; others
 // (from the standard library) are reported under the base class name.
 TReportParts PartsOf(std::exception_ptr error) {
+  if (!error) {
+    return {"Exception", 0, ""};
+  }
   try {
     std::rethrow_exception(error);
   } catch (const Exception& e) {

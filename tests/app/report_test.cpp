@@ -106,6 +106,7 @@ TEST(ReportTest, ReportsForeignExceptionsToo) {
   } cases[] = {
       {Capture([] { throw std::bad_alloc(); }), std::bad_alloc().what()},
       {Capture([] { throw 42; }), ""},
+      {nullptr, ""},
   };
   for (const Case& c : cases) {
     RecordingChannel channel;
