@@ -43,6 +43,11 @@ fixture_start() {
   done
   [ "$n" -gt 0 ] || { echo "FAIL: the sample Maildir is empty" >&2; exit 1; }
   held=($(seq 1 "$n"))
+  # A test killed outright (a time-out) runs no EXIT trap: this detached
+  # watcher then stops the server once the test process is gone.
+  setsid bash -c 'while kill -0 "$0" 2>/dev/null; do sleep 1; done
+    [ -d "$2" ] && bash "$1/stop-dovecot.sh" -d "$2/state"; rm -rf "$2"' \
+    "$$" "$scripts" "$work" </dev/null >/dev/null 2>&1 &
   bash "$scripts/start-dovecot.sh" -m "$work/Maildir" -a "$address" -u "$user" \
     -p "$password" -d "$work/state" >/dev/null ||
     { echo "FAIL: the POP3 server did not start" >&2; exit 1; }
