@@ -14,7 +14,8 @@ namespace {
 constexpr std::size_t kStandardOutputBuffer = 64 * 1024;
 
 [[noreturn]] void RaiseIoError(int error_number) {
-  // The format holds one "%d" and nothing from outside, so formatting it is safe.
+  // The format holds one "%d" and nothing from outside, so formatting it is
+  // safe.
   char text[64];
   std::snprintf(text, sizeof text, texts::kIoErrorFormat,
                 IoErrorCode(error_number));

@@ -43,9 +43,9 @@ TIniFile::TIniFile(std::string_view text) {
     }
     if (line.front() == '[') {
       const std::size_t close = line.find(']');
-      const std::string_view name =
-          line.substr(1, close == std::string_view::npos ? std::string_view::npos
-                                                         : close - 1);
+      const std::string_view name = line.substr(
+          1,
+          close == std::string_view::npos ? std::string_view::npos : close - 1);
       sections_.push_back(Trim(name));
       continue;
     }
@@ -57,7 +57,8 @@ TIniFile::TIniFile(std::string_view text) {
     if (value.size() > kMaxValue) {
       value.resize(kMaxValue);
     }
-    entries_.push_back({sections_.size() - 1, Trim(line.substr(0, equals)), std::move(value)});
+    entries_.push_back(
+        {sections_.size() - 1, Trim(line.substr(0, equals)), std::move(value)});
   }
 }
 
@@ -65,7 +66,8 @@ std::optional<std::string> TIniFile::Find(std::string_view section,
                                           std::string_view key) const {
   // Only the first section of a name counts, as with the system's reader.
   std::size_t index = 0;
-  while (index < sections_.size() && !SameTextNoCase(sections_[index], section)) {
+  while (index < sections_.size() &&
+         !SameTextNoCase(sections_[index], section)) {
     ++index;
   }
   for (const TEntry& entry : entries_) {

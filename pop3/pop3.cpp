@@ -58,8 +58,9 @@ std::int32_t TIdPOP3::GetMessageCount() {
   const std::string line = LastReplyLine();
   const std::string_view rest = AfterStatus(line);
   const std::size_t space = rest.find(' ');
-  const std::string_view count =
-      space == std::string_view::npos ? std::string_view() : rest.substr(0, space);
+  const std::string_view count = space == std::string_view::npos
+                                     ? std::string_view()
+                                     : rest.substr(0, space);
   return StrToInt(count);
 }
 

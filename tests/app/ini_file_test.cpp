@@ -69,11 +69,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "USER", "<default>"},
         StringCase{"line_without_equals", "[VELDIN]\nUSER\nUSER=a\n", "VELDIN",
                    "USER", "a"},
-        StringCase{"cp932_bytes_kept",
-                   "[VELDIN]\nBoundary=\x83\x5c\x83\x7c\n", "VELDIN",
-                   "Boundary", "\x83\x5c\x83\x7c"},
-        StringCase{"cut_to_2047", "[VELDIN]\nBoundary=" + std::string(3000, 'x'),
-                   "VELDIN", "Boundary", std::string(2047, 'x')},
+        StringCase{"cp932_bytes_kept", "[VELDIN]\nBoundary=\x83\x5c\x83\x7c\n",
+                   "VELDIN", "Boundary", "\x83\x5c\x83\x7c"},
+        StringCase{"cut_to_2047",
+                   "[VELDIN]\nBoundary=" + std::string(3000, 'x'), "VELDIN",
+                   "Boundary", std::string(2047, 'x')},
         StringCase{"quoted_then_cut",
                    "[VELDIN]\nBoundary=\"" + std::string(2048, 'y') + "\"",
                    "VELDIN", "Boundary", std::string(2047, 'y')}),
@@ -89,8 +89,9 @@ class IniIntegerTest : public ::testing::TestWithParam<IntegerCase> {};
 
 TEST_P(IniIntegerTest, ReadsIntegerOrDefault) {
   const IntegerCase& c = GetParam();
-  const std::string text =
-      c.value == nullptr ? "[VELDIN]\n" : std::string("[VELDIN]\nTimeout=") + c.value;
+  const std::string text = c.value == nullptr
+                               ? "[VELDIN]\n"
+                               : std::string("[VELDIN]\nTimeout=") + c.value;
   EXPECT_EQ(TIniFile(text).ReadInteger("VELDIN", "Timeout", 60000), c.expected);
 }
 
@@ -119,9 +120,9 @@ struct BoolCase {
 
 TEST(IniFileTest, ReadsBooleanAsNonZeroInteger) {
   const BoolCase cases[] = {
-      {"1", false, true},    {"-1", false, true},    {"0x10", false, true},
-      {"0", true, false},    {"yes", false, false},  {"true", false, false},
-      {"yes", true, true},   {"", false, false},     {"2", false, true},
+      {"1", false, true},  {"-1", false, true},   {"0x10", false, true},
+      {"0", true, false},  {"yes", false, false}, {"true", false, false},
+      {"yes", true, true}, {"", false, false},    {"2", false, true},
   };
   for (const BoolCase& c : cases) {
     const TIniFile ini(std::string("[VELDIN]\nGetNumOnly=") + c.value);

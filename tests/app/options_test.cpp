@@ -45,9 +45,9 @@ TRunSettings Parse(const Args& args,
 std::string Describe(const TRunSettings& s) {
   return std::string(s.GetNumOnly ? "n" : "-") + (s.GetHeaderOnly ? "h" : "-") +
          (s.GetMailSize ? "m" : "-") + (s.DelServerFile ? "d" : "-") +
-         " r=" + std::to_string(s.NumOfRcv) + " t=" + std::to_string(s.Interval) +
-         " b=[" + s.Boundary + "] s=[" + s.Host + "] u=[" + s.UserId +
-         "] p=[" + s.Password + "]";
+         " r=" + std::to_string(s.NumOfRcv) +
+         " t=" + std::to_string(s.Interval) + " b=[" + s.Boundary + "] s=[" +
+         s.Host + "] u=[" + s.UserId + "] p=[" + s.Password + "]";
 }
 
 struct SwitchCase {
@@ -66,41 +66,55 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SwitchTest,
     ::testing::Values(
         SwitchCase{"none", {}, "---- r=0 t=60000 b=[] s=[] u=[] p=[]"},
-        SwitchCase{"flags", {"-d", "-n", "-h", "-m"},
+        SwitchCase{"flags",
+                   {"-d", "-n", "-h", "-m"},
                    "nhmd r=0 t=60000 b=[] s=[] u=[] p=[]"},
-        SwitchCase{"first_two_chars", {"-delete", "-nx", "-help", "-more"},
+        SwitchCase{"first_two_chars",
+                   {"-delete", "-nx", "-help", "-more"},
                    "nhmd r=0 t=60000 b=[] s=[] u=[] p=[]"},
-        SwitchCase{"case_matters", {"-D", "-N", "-H", "-M", "-S", "x"},
+        SwitchCase{"case_matters",
+                   {"-D", "-N", "-H", "-M", "-S", "x"},
                    "---- r=0 t=60000 b=[] s=[] u=[] p=[]"},
-        SwitchCase{"too_short", {"-", "d"},
-                   "---- r=0 t=60000 b=[] s=[] u=[] p=[]"},
+        SwitchCase{
+            "too_short", {"-", "d"}, "---- r=0 t=60000 b=[] s=[] u=[] p=[]"},
         SwitchCase{"values",
                    {"-s", "host", "-u", "user", "-p", "pw", "-b", "==", "-r",
                     "2", "-t", "30"},
                    "---- r=2 t=30000 b=[==] s=[host] u=[user] p=[pw]"},
-        SwitchCase{"value_from_next_not_rest", {"-bXYZ", "sep"},
+        SwitchCase{"value_from_next_not_rest",
+                   {"-bXYZ", "sep"},
                    "---- r=0 t=60000 b=[sep] s=[] u=[] p=[]"},
-        SwitchCase{"value_looks_like_switch", {"-b", "-d"},
+        SwitchCase{"value_looks_like_switch",
+                   {"-b", "-d"},
                    "---- r=0 t=60000 b=[-d] s=[] u=[] p=[]"},
-        SwitchCase{"negative_number_consumed", {"-r", "-3", "-n"},
+        SwitchCase{"negative_number_consumed",
+                   {"-r", "-3", "-n"},
                    "n--- r=-3 t=60000 b=[] s=[] u=[] p=[]"},
-        SwitchCase{"value_missing_at_end", {"-n", "-s"},
+        SwitchCase{"value_missing_at_end",
+                   {"-n", "-s"},
                    "n--- r=0 t=60000 b=[] s=[] u=[] p=[]"},
-        SwitchCase{"later_wins", {"-s", "a", "-s", "b"},
+        SwitchCase{"later_wins",
+                   {"-s", "a", "-s", "b"},
                    "---- r=0 t=60000 b=[] s=[b] u=[] p=[]"},
-        SwitchCase{"unknown_ignored", {"x", "-z", "-u", "me"},
+        SwitchCase{"unknown_ignored",
+                   {"x", "-z", "-u", "me"},
                    "---- r=0 t=60000 b=[] s=[] u=[me] p=[]"},
-        SwitchCase{"ini_name_is_own_argument", {"-i", "-d"},
+        SwitchCase{"ini_name_is_own_argument",
+                   {"-i", "-d"},
                    "---d r=0 t=60000 b=[] s=[] u=[] p=[]"},
-        SwitchCase{"leading_blank_number", {"-r", " 7"},
+        SwitchCase{"leading_blank_number",
+                   {"-r", " 7"},
                    "---- r=7 t=60000 b=[] s=[] u=[] p=[]"},
-        SwitchCase{"hex_number", {"-r", "$10"},
+        SwitchCase{"hex_number",
+                   {"-r", "$10"},
                    "---- r=16 t=60000 b=[] s=[] u=[] p=[]"},
-        SwitchCase{"timeout_zero", {"-t", "0"},
-                   "---- r=0 t=0 b=[] s=[] u=[] p=[]"},
-        SwitchCase{"timeout_largest", {"-t", "4294967"},
+        SwitchCase{
+            "timeout_zero", {"-t", "0"}, "---- r=0 t=0 b=[] s=[] u=[] p=[]"},
+        SwitchCase{"timeout_largest",
+                   {"-t", "4294967"},
                    "---- r=0 t=4294967000 b=[] s=[] u=[] p=[]"},
-        SwitchCase{"bytes_kept", {"-b", "\x83\x5c\r"},
+        SwitchCase{"bytes_kept",
+                   {"-b", "\x83\x5c\r"},
                    "---- r=0 t=60000 b=[\x83\x5c\r] s=[] u=[] p=[]"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -126,18 +140,17 @@ TEST_P(BadNumberTest, RaisesConversionErrorForArgument) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadNumberTest,
-    ::testing::Values(BadNumberCase{"letters", {"-r", "abc"}, "abc"},
-                      BadNumberCase{"digit_then_letter", {"-r", "7a"}, "7a"},
-                      BadNumberCase{"missing_r", {"-r"}, ""},
-                      BadNumberCase{"missing_t", {"-t"}, ""},
-                      BadNumberCase{"r_out_of_range", {"-r", "2147483648"},
-                                    "2147483648"},
-                      BadNumberCase{"t_letters", {"-t", "1s"}, "1s"},
-                      BadNumberCase{"t_negative", {"-t", "-1"}, "-1"},
-                      BadNumberCase{"t_above_32_bits", {"-t", "4294968"},
-                                    "4294968"},
-                      BadNumberCase{"t_huge", {"-t", "9223372036854775807"},
-                                    "9223372036854775807"}),
+    ::testing::Values(
+        BadNumberCase{"letters", {"-r", "abc"}, "abc"},
+        BadNumberCase{"digit_then_letter", {"-r", "7a"}, "7a"},
+        BadNumberCase{"missing_r", {"-r"}, ""},
+        BadNumberCase{"missing_t", {"-t"}, ""},
+        BadNumberCase{"r_out_of_range", {"-r", "2147483648"}, "2147483648"},
+        BadNumberCase{"t_letters", {"-t", "1s"}, "1s"},
+        BadNumberCase{"t_negative", {"-t", "-1"}, "-1"},
+        BadNumberCase{"t_above_32_bits", {"-t", "4294968"}, "4294968"},
+        BadNumberCase{
+            "t_huge", {"-t", "9223372036854775807"}, "9223372036854775807"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IniOptionsTest, IniValuesAndSwitchesOverride) {
@@ -162,11 +175,13 @@ TEST(IniOptionsTest, IniValuesAndSwitchesOverride) {
       {{"-i", "missing.ini"}, "---- r=0 t=60000 b=[] s=[] u=[] p=[]"},
       {{"-i", "a.ini", "-i", "missing.ini"},
        "-h-d r=3 t=1000 b=[--] s=[srv] u=[u] p=[p]"},
-      {{"-i", "a.ini", "-t", "5"}, "-h-d r=3 t=5000 b=[--] s=[srv] u=[u] p=[p]"},
+      {{"-i", "a.ini", "-t", "5"},
+       "-h-d r=3 t=5000 b=[--] s=[srv] u=[u] p=[p]"},
       // A flag from the file stays set.
       {{"-i", "a.ini", "-n"}, "nh-d r=3 t=1000 b=[--] s=[srv] u=[u] p=[p]"},
       // A password that begins with "-i" also names an INI file in pass 1.
-      {{"-p", "-ipw", "a.ini"}, "-h-d r=3 t=1000 b=[--] s=[srv] u=[u] p=[-ipw]"},
+      {{"-p", "-ipw", "a.ini"},
+       "-h-d r=3 t=1000 b=[--] s=[srv] u=[u] p=[-ipw]"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Describe(Parse(c.args, files)), c.expected)

@@ -93,9 +93,9 @@ TEST(ReportTest, ReportsSystemExceptionWithItsPosition) {
   ReportUncaught(channel, "veldin", error);
   char address[9];
   std::snprintf(address, sizeof address, "%08X", position);
-  EXPECT_EQ(channel.delivered,
-            Expected("EConvertError", address, "'abc'" + kNotInteger + ".") +
-                "\r\n");
+  EXPECT_EQ(
+      channel.delivered,
+      Expected("EConvertError", address, "'abc'" + kNotInteger + ".") + "\r\n");
   EXPECT_EQ(channel.statements, 1);
 }
 
@@ -111,7 +111,8 @@ TEST(ReportTest, ReportsForeignExceptionsToo) {
   for (const Case& c : cases) {
     RecordingChannel channel;
     ReportUncaught(channel, "veldin", c.error);
-    const std::string stop = c.message.empty() || c.message.back() == '.' ? "" : ".";
+    const std::string stop =
+        c.message.empty() || c.message.back() == '.' ? "" : ".";
     EXPECT_EQ(channel.delivered,
               Expected("Exception", "00000000", c.message + stop) + "\r\n");
   }
