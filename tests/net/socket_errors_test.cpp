@@ -112,9 +112,9 @@ TEST(TransportExceptions, NamesMessagesAndBases) {
        "Winsock Initialization Error."},
       {"EIdStackCanNotLoadWinsock",
        [] {
-         return std::make_unique<EIdStackCanNotLoadWinsock>("wsock32.dll");
+         return std::make_unique<EIdStackCanNotLoadWinsock>("libsockets.so");
        },
-       "wsock32.dll could not be loaded."},
+       "libsockets.so could not be loaded."},
       {"EIdProtocolReplyError",
        [] { return std::make_unique<EIdProtocolReplyError>(250, "250 done"); },
        "250 done"},
