@@ -70,10 +70,13 @@ class TFdChannel : public TConsoleChannel {
     }
     // Bytes that failed to go out are dropped: a later statement (the
     // report) must not repeat them.
-    std::string pending;
-    pending.swap(buffer_);
-    buffer_.reserve(capacity_);
-    WriteAll(fd_, pending.data(), pending.size());
+    try {
+      WriteAll(fd_, buffer_.data(), buffer_.size());
+    } catch (...) {
+      buffer_.clear();
+      throw;
+    }
+    buffer_.clear();
   }
 
  private:
