@@ -20,13 +20,17 @@ std::size_t HeapInUse() {
   return info.uordblks + info.hblkhd;
 }
 
-double Mib(std::size_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
+double Mib(std::size_t bytes) {
+  return static_cast<double>(bytes) / (1024.0 * 1024.0);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 64;
-  const std::size_t line_length = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 76;
+  const std::size_t megabytes =
+      argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 64;
+  const std::size_t line_length =
+      argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 76;
   const std::size_t message_bytes = megabytes * 1024 * 1024;
   const std::size_t lines = message_bytes / (line_length + 2);
 
@@ -42,13 +46,15 @@ int main(int argc, char** argv) {
   const std::size_t wire = lines * (line_length + 2);
 
   std::FILE* out = std::fopen("/dev/null", "wb");
-  if (out == nullptr) return 1;
+  if (out == nullptr)
+    return 1;
   std::size_t written = 0;
   std::size_t peak = after;
   std::size_t pieces = 0;
   message.Body().WriteText([&](std::string_view piece) {
     written += std::fwrite(piece.data(), 1, piece.size(), out);
-    if (++pieces % 65536 == 0) peak = std::max(peak, HeapInUse());
+    if (++pieces % 65536 == 0)
+      peak = std::max(peak, HeapInUse());
   });
   std::fclose(out);
   peak = std::max(peak, HeapInUse());
@@ -60,7 +66,8 @@ int main(int argc, char** argv) {
   std::printf("heap growth       %zu (%.1f MiB)  ratio %.3f\n", after - before,
               Mib(after - before),
               static_cast<double>(after - before) / static_cast<double>(wire));
-  std::printf("written           %zu bytes, extra heap while writing %zu bytes\n", written,
-              peak - after);
+  std::printf(
+      "written           %zu bytes, extra heap while writing %zu bytes\n",
+      written, peak - after);
   return written == wire ? 0 : 1;
 }

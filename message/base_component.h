@@ -6,7 +6,8 @@
 // objects of this system live until the process ends, so nothing frees by it.
 class TIdBaseComponent : public TObject {
  public:
-  explicit TIdBaseComponent(TIdBaseComponent* owner = nullptr) : owner_(owner) {}
+  explicit TIdBaseComponent(TIdBaseComponent* owner = nullptr)
+      : owner_(owner) {}
   TIdBaseComponent(const TIdBaseComponent&) = delete;
   TIdBaseComponent& operator=(const TIdBaseComponent&) = delete;
 

@@ -12,10 +12,12 @@ void ForEachPiece(std::string_view text, Take&& take) {
   int quotes = 0;
   for (std::size_t i = 0; i <= text.size(); ++i) {
     const bool end = i == text.size();
-    if (!end && text[i] == '"') ++quotes;
+    if (!end && text[i] == '"')
+      ++quotes;
     if (end || (text[i] == ',' && quotes != 1)) {
       const std::string_view piece = TrimView(text.substr(start, i - start));
-      if (!piece.empty()) take(piece);
+      if (!piece.empty())
+        take(piece);
       start = i + 1;
       quotes = 0;
     }
@@ -26,7 +28,8 @@ void ForEachPiece(std::string_view text, Take&& take) {
 
 void FillAddressList(TIdEMailAddressList& list, std::string_view text) {
   list.Clear();
-  ForEachPiece(text, [&list](std::string_view piece) { list.Add().SetText(piece); });
+  ForEachPiece(text,
+               [&list](std::string_view piece) { list.Add().SetText(piece); });
 }
 
 void SplitCommaList(TStrings& list, std::string_view text) {

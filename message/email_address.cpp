@@ -10,7 +10,8 @@ namespace {
 void SplitEnclosed(std::string_view value, char open, std::string& outer,
                    std::string& inner) {
   const std::size_t at = value.find(open);
-  if (at == std::string_view::npos) return;
+  if (at == std::string_view::npos)
+    return;
   outer = Trim(value.substr(0, at));
   inner = Trim(value.substr(at + 1, value.size() - 1 - (at + 1)));
 }
@@ -22,7 +23,8 @@ bool IsQuotedBy(std::string_view s, char quote) {
 }  // namespace
 
 std::string TIdEMailAddressItem::Text() const {
-  if (name_.empty() || UpperCase(address_) == name_) return address_;
+  if (name_.empty() || UpperCase(address_) == name_)
+    return address_;
   return name_ + " <" + address_ + ">";
 }
 
@@ -36,7 +38,8 @@ void TIdEMailAddressItem::SetText(std::string_view value) {
   } else {
     address_ = value;
   }
-  while (name_.size() > 1 && (IsQuotedBy(name_, '"') || IsQuotedBy(name_, '\''))) {
+  while (name_.size() > 1 &&
+         (IsQuotedBy(name_, '"') || IsQuotedBy(name_, '\''))) {
     name_ = name_.substr(1, name_.size() - 2);
   }
 }

@@ -31,7 +31,9 @@ class TIdEMailAddressList : public TObject {
  public:
   int Count() const { return static_cast<int>(items_.size()); }
   TIdEMailAddressItem& Items(int index) { return *items_.at(index); }
-  const TIdEMailAddressItem& Items(int index) const { return *items_.at(index); }
+  const TIdEMailAddressItem& Items(int index) const {
+    return *items_.at(index);
+  }
   // A new empty item at the end.
   TIdEMailAddressItem& Add();
   void Clear() { items_.clear(); }

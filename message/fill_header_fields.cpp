@@ -23,6 +23,7 @@ void TIdMessage::FillHeaderFields() {
   date_ = ParseMailDate(lines.ValueOf("Date"));
   sender_->SetText(lines.ValueOf("Sender"));
   std::string priority = lines.ValueOf("Priority");
-  if (priority.empty()) priority = lines.ValueOf("X-Priority");
+  if (priority.empty())
+    priority = lines.ValueOf("X-Priority");
   priority_ = ParsePriority(priority);
 }

@@ -9,20 +9,29 @@
 namespace {
 
 int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
   return -1;
 }
 
 // Index in the base 64 alphabet; any other byte counts as 0, NUL as 64.
 unsigned SextetOf(char c) {
-  if (c >= 'A' && c <= 'Z') return static_cast<unsigned>(c - 'A');
-  if (c >= 'a' && c <= 'z') return static_cast<unsigned>(c - 'a' + 26);
-  if (c >= '0' && c <= '9') return static_cast<unsigned>(c - '0' + 52);
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  if (c == '\0') return 64;
+  if (c >= 'A' && c <= 'Z')
+    return static_cast<unsigned>(c - 'A');
+  if (c >= 'a' && c <= 'z')
+    return static_cast<unsigned>(c - 'a' + 26);
+  if (c >= '0' && c <= '9')
+    return static_cast<unsigned>(c - '0' + 52);
+  if (c == '+')
+    return 62;
+  if (c == '/')
+    return 63;
+  if (c == '\0')
+    return 64;
   return 0;
 }
 
@@ -55,11 +64,13 @@ std::string DecodeQuotedWord(std::string_view encoded) {
     } else {
       const int high = HexDigit(encoded[i + 1]);
       const int low = HexDigit(encoded[i + 2]);
-      if (high < 0 || low < 0) throw NotAnIntegerError("$" + std::string(encoded.substr(i + 1, 2)));
+      if (high < 0 || low < 0)
+        throw NotAnIntegerError("$" + std::string(encoded.substr(i + 1, 2)));
       out += static_cast<char>(high * 16 + low);
       i += 3;
     }
-    if (encoded.substr(i, 2) == "?=") break;
+    if (encoded.substr(i, 2) == "?=")
+      break;
   }
   return out;
 }
@@ -80,16 +91,19 @@ std::string DecodeBase64Word(std::string_view encoded) {
 }
 
 std::string DecodeHeaderText(std::string_view value) {
-  if (FindBytes("=?ISO", UpperCase(value)) == 0) return std::string(value);
+  if (FindBytes("=?ISO", UpperCase(value)) == 0)
+    return std::string(value);
   std::string_view rest = CutAtQuestionMark(value);
   const std::size_t charset_end = rest.find('?');
-  const std::string_view charset =
-      charset_end == std::string_view::npos ? std::string_view() : rest.substr(0, charset_end);
+  const std::string_view charset = charset_end == std::string_view::npos
+                                       ? std::string_view()
+                                       : rest.substr(0, charset_end);
   rest = CutAtQuestionMark(rest);
   const std::string_view letter = rest.substr(0, 1);
   rest = CutAtQuestionMark(rest);
   std::string decoded = SameTextNoCase(letter, "Q") ? DecodeQuotedWord(rest)
                                                     : DecodeBase64Word(rest);
-  if (SameTextNoCase(charset, "ISO-2022-JP")) return JisToShiftJis(decoded);
+  if (SameTextNoCase(charset, "ISO-2022-JP"))
+    return JisToShiftJis(decoded);
   return decoded;
 }

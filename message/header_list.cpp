@@ -16,10 +16,12 @@ std::size_t TIdHeaderList::NameEnd(std::string_view line) const {
 }
 
 std::string TIdHeaderList::NameOfLine(int index) const {
-  if (!HasLine(index)) return std::string();
+  if (!HasLine(index))
+    return std::string();
   const std::string_view line = Get(index);
   const std::size_t end = NameEnd(line);
-  if (end == 0) return std::string();
+  if (end == 0)
+    return std::string();
   const std::string_view name = line.substr(0, end - 1);
   return keep_name_case_ ? std::string(name) : UpperCase(name);
 }
@@ -27,24 +29,29 @@ std::string TIdHeaderList::NameOfLine(int index) const {
 int TIdHeaderList::FindName(std::string_view name) const {
   const int n = Count();
   for (int i = 0; i < n; ++i) {
-    if (SameTextNoCase(NameOfLine(i), name)) return i;
+    if (SameTextNoCase(NameOfLine(i), name))
+      return i;
   }
   return -1;
 }
 
 std::string TIdHeaderList::ValueOfLine(int index) const {
-  if (!HasLine(index)) return std::string();
+  if (!HasLine(index))
+    return std::string();
   const std::string_view line = Get(index);
   const std::size_t end = NameEnd(line);
   // A line without the marker has no text after it, so its own part of the
   // value is empty; continuation lines may still follow.
   const std::size_t marker = TrimRightView(separator_).size();
-  std::string value(end == 0 ? std::string_view() : line.substr(end - 1 + marker));
+  std::string value(end == 0 ? std::string_view()
+                             : line.substr(end - 1 + marker));
   if (join_continuations_) {
     for (int i = index + 1; i < Count(); ++i) {
       const std::string_view next = Get(i);
-      if (next.empty() || !IsSpaceOrTab(next.front())) break;
-      if (!value.empty() && !IsSpaceOrTab(value.back())) value += ' ';
+      if (next.empty() || !IsSpaceOrTab(next.front()))
+        break;
+      if (!value.empty() && !IsSpaceOrTab(value.back()))
+        value += ' ';
       value += TrimLeftView(next);
     }
   }

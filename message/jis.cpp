@@ -29,8 +29,10 @@ std::string JisToShiftJis(std::string_view jis) {
     if (jis[i] == kEscape) {
       if (left >= 3) {
         const std::string_view pair = jis.substr(i + 1, 2);
-        if (pair == "$B") two_byte = true;
-        if (pair == "(B") two_byte = false;
+        if (pair == "$B")
+          two_byte = true;
+        if (pair == "(B")
+          two_byte = false;
         i += 3;
       } else {
         ++i;

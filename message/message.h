@@ -44,7 +44,9 @@ class TIdMessage : public TIdBaseComponent {
   void SetCharSet(std::string value) { char_set_ = std::move(value); }
   const std::string& ContentType() const { return content_type_; }
   void SetContentType(std::string value) { content_type_ = std::move(value); }
-  const std::string& ContentTransferEncoding() const { return content_transfer_encoding_; }
+  const std::string& ContentTransferEncoding() const {
+    return content_transfer_encoding_;
+  }
   void SetContentTransferEncoding(std::string value) {
     content_transfer_encoding_ = std::move(value);
   }

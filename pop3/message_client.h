@@ -9,7 +9,8 @@
 // A client connection that can receive a message's header block.
 class TIdMessageClient : public TIdTCPClient {
  public:
-  explicit TIdMessageClient(TIdBaseComponent* owner = nullptr) : owner_(owner) {}
+  explicit TIdMessageClient(TIdBaseComponent* owner = nullptr)
+      : owner_(owner) {}
 
   TIdBaseComponent* Owner() const { return owner_; }
 

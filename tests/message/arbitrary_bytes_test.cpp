@@ -21,16 +21,54 @@
 namespace {
 
 // Pieces that steer the parsers into their corners, mixed with random bytes.
-constexpr std::array<std::string_view, 30> kPieces = {
-    "=?ISO-8859-1?Q?", "=?iso-2022-jp?B?", "=?ISO-2022-JP?Q?", "=?ISO", "?=", "?", "=",
-    "=4",  "=zz", "_", "\x1b$B", "\x1b(B", "\x1b", "<", ">", "(", ")", "\"", "'", ",",
-    ":", " ", "\t", std::string_view("\0", 1), "\x81", "\xff", "Mon, ", " Jan ", "+09",
-    "10:00:"};
+constexpr std::array<std::string_view, 30> kPieces = {"=?ISO-8859-1?Q?",
+                                                      "=?iso-2022-jp?B?",
+                                                      "=?ISO-2022-JP?Q?",
+                                                      "=?ISO",
+                                                      "?=",
+                                                      "?",
+                                                      "=",
+                                                      "=4",
+                                                      "=zz",
+                                                      "_",
+                                                      "\x1b$B",
+                                                      "\x1b(B",
+                                                      "\x1b",
+                                                      "<",
+                                                      ">",
+                                                      "(",
+                                                      ")",
+                                                      "\"",
+                                                      "'",
+                                                      ",",
+                                                      ":",
+                                                      " ",
+                                                      "\t",
+                                                      std::string_view("\0", 1),
+                                                      "\x81",
+                                                      "\xff",
+                                                      "Mon, ",
+                                                      " Jan ",
+                                                      "+09",
+                                                      "10:00:"};
 
 constexpr std::array<std::string_view, 17> kNames = {
-    "Content-Type", "Content-Transfer-Encoding", "Subject", "From", "Message-Id",
-    "Newsgroups", "To", "Cc", "Organization", "Disposition-Notification-To",
-    "Return-Receipt-To", "References", "Reply-To", "Date", "Sender", "Priority",
+    "Content-Type",
+    "Content-Transfer-Encoding",
+    "Subject",
+    "From",
+    "Message-Id",
+    "Newsgroups",
+    "To",
+    "Cc",
+    "Organization",
+    "Disposition-Notification-To",
+    "Return-Receipt-To",
+    "References",
+    "Reply-To",
+    "Date",
+    "Sender",
+    "Priority",
     "X-Priority"};
 
 class TFixedZone : public TLocalOffsetSource {
@@ -73,7 +111,8 @@ std::string RandomLine(std::mt19937& random) {
     case 1:
       return " " + RandomText(random);
     default:
-      return std::string(kNames[random() % kNames.size()]) + ":" + RandomText(random);
+      return std::string(kNames[random() % kNames.size()]) + ":" +
+             RandomText(random);
   }
 }
 
@@ -84,7 +123,8 @@ TEST(ArbitraryBytesTest, FillHeaderFieldsFailsOnlyWithConvertError) {
   for (int round = 0; round < 500; ++round) {
     message.ClearMessage();
     const int count = std::uniform_int_distribution<int>(0, 12)(random);
-    for (int i = 0; i < count; ++i) message.HeaderLines().Add(RandomLine(random));
+    for (int i = 0; i < count; ++i)
+      message.HeaderLines().Add(RandomLine(random));
     try {
       message.FillHeaderFields();
     } catch (const EConvertError&) {
@@ -110,7 +150,8 @@ TEST(ArbitraryBytesTest, EachConversionCopesWithAnyText) {
     ParsePriority(text);
     TIdEMailAddressItem item;
     item.SetText(text);
-    EXPECT_EQ(item.Text().empty(), item.Address().empty() && item.Name().empty());
+    EXPECT_EQ(item.Text().empty(),
+              item.Address().empty() && item.Name().empty());
     TIdEMailAddressList list;
     FillAddressList(list, text);
     TVectorStrings pieces;

@@ -35,7 +35,8 @@ INSTANTIATE_TEST_SUITE_P(
         SetTextCase{"Empty", "", "", ""},
         SetTextCase{"BareAddressUntrimmed", " a@b ", " a@b ", ""},
         // Ends with a blank, not '>': a bare address, kept as it is.
-        SetTextCase{"TrailingBlankMakesBareAddress", " Taro <t@x> ", " Taro <t@x> ", ""},
+        SetTextCase{"TrailingBlankMakesBareAddress", " Taro <t@x> ",
+                    " Taro <t@x> ", ""},
         SetTextCase{"AngleFormTrimmed", "Taro  < t@x >", "t@x", "Taro"},
         SetTextCase{"AngleWithoutName", "<t@x>", "t@x", ""},
         SetTextCase{"FirstAngleOpens", "a<b <c>", "b <c", "a"},
@@ -44,12 +45,15 @@ INSTANTIATE_TEST_SUITE_P(
         SetTextCase{"EmptyAngles", "<>", "", ""},
         SetTextCase{"ParenForm", "t@x ( Taro )", "t@x", "Taro"},
         SetTextCase{"ClosingParenWithoutOpening", "t@x)", "", ""},
-        SetTextCase{"DoubleQuotesRemoved", "\"Yamada, Taro\" <t@x>", "t@x", "Yamada, Taro"},
+        SetTextCase{"DoubleQuotesRemoved", "\"Yamada, Taro\" <t@x>", "t@x",
+                    "Yamada, Taro"},
         SetTextCase{"NestedQuotesAllRemoved", "\"'\"a\"'\" <t@x>", "t@x", "a"},
         SetTextCase{"SingleQuoteCharacterKept", "\" <t@x>", "t@x", "\""},
         SetTextCase{"TwoQuotesGiveEmptyName", "\"\" <t@x>", "t@x", ""},
         SetTextCase{"UnbalancedQuotesKept", "\"a' <t@x>", "t@x", "\"a'"}),
-    [](const ::testing::TestParamInfo<SetTextCase>& info) { return info.param.label; });
+    [](const ::testing::TestParamInfo<SetTextCase>& info) {
+      return info.param.label;
+    });
 
 struct ReadTextCase {
   const char* label;
@@ -74,9 +78,13 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadTextCase{"NoName", "a@b", "", "a@b"},
                       ReadTextCase{"NameOnly", "", "Taro", "Taro <>"},
                       ReadTextCase{"Both", "t@x", "Taro", "Taro <t@x>"},
-                      ReadTextCase{"NameIsUpperCasedAddress", "t@x", "T@X", "t@x"},
-                      ReadTextCase{"NameEqualsAddressInLowerCase", "t@x", "t@x", "t@x <t@x>"}),
-    [](const ::testing::TestParamInfo<ReadTextCase>& info) { return info.param.label; });
+                      ReadTextCase{"NameIsUpperCasedAddress", "t@x", "T@X",
+                                   "t@x"},
+                      ReadTextCase{"NameEqualsAddressInLowerCase", "t@x", "t@x",
+                                   "t@x <t@x>"}),
+    [](const ::testing::TestParamInfo<ReadTextCase>& info) {
+      return info.param.label;
+    });
 
 struct SplitCase {
   const char* label;
@@ -123,7 +131,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Only exactly one quote seen counts as inside; three do not.
         SplitCase{"ThreeQuotesSplit", "\"a\"\"b, c", {"\"a\"\"b", "c"}},
         SplitCase{"UnclosedQuoteSwallowsCommas", "\"a, b, c", {"\"a, b, c"}},
-        SplitCase{"QuoteCountRestartsPerPiece", "a, \"b, c\", d", {"a", "\"b, c\"", "d"}}),
-    [](const ::testing::TestParamInfo<SplitCase>& info) { return info.param.label; });
+        SplitCase{"QuoteCountRestartsPerPiece",
+                  "a, \"b, c\", d",
+                  {"a", "\"b, c\"", "d"}}),
+    [](const ::testing::TestParamInfo<SplitCase>& info) {
+      return info.param.label;
+    });
 
 }  // namespace

@@ -26,30 +26,62 @@ TEST_P(HeaderValueTest, ValueOfJoinsAndTrimsAsReceived) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, HeaderValueTest,
     ::testing::Values(
-        ValueCase{"UpperCaseLineFoundByLowerName", {"SUBJECT: x"}, "subject", "x"},
-        ValueCase{"BlankBeforeColonBelongsToName", {"Subject : x"}, "Subject", ""},
-        ValueCase{"BlankBeforeColonMatchesOnlyWithBlank", {"Subject : x"}, "Subject ", "x"},
-        ValueCase{"FirstOccurrenceWins", {"Subject: a", "Subject: b"}, "Subject", "a"},
+        ValueCase{
+            "UpperCaseLineFoundByLowerName", {"SUBJECT: x"}, "subject", "x"},
+        ValueCase{
+            "BlankBeforeColonBelongsToName", {"Subject : x"}, "Subject", ""},
+        ValueCase{"BlankBeforeColonMatchesOnlyWithBlank",
+                  {"Subject : x"},
+                  "Subject ",
+                  "x"},
+        ValueCase{"FirstOccurrenceWins",
+                  {"Subject: a", "Subject: b"},
+                  "Subject",
+                  "a"},
         ValueCase{"EmptyValueTakesFirstContinuationDirectly",
                   {"Subject:", " part1", "\tpart2"},
                   "Subject",
                   "part1 part2"},
-        ValueCase{"NoExtraSpaceAfterTrailingBlank", {"Subject: abc ", " def"}, "Subject", "abc def"},
-        ValueCase{"EmptyLineStopsJoining", {"Subject: a", "", " b"}, "Subject", "a"},
-        ValueCase{"NonContinuationStopsJoining", {"Subject: a", "To: b", " c"}, "Subject", "a"},
+        ValueCase{"NoExtraSpaceAfterTrailingBlank",
+                  {"Subject: abc ", " def"},
+                  "Subject",
+                  "abc def"},
+        ValueCase{
+            "EmptyLineStopsJoining", {"Subject: a", "", " b"}, "Subject", "a"},
+        ValueCase{"NonContinuationStopsJoining",
+                  {"Subject: a", "To: b", " c"},
+                  "Subject",
+                  "a"},
         ValueCase{"TrailingBlanksStay", {"Subject:  a  "}, "Subject", "a  "},
-        ValueCase{"ContinuationLeadingBlanksRemoved", {"Subject: a", " \t  b"}, "Subject", "a b"},
-        ValueCase{"BlankOnlyContinuationAddsSpace", {"Subject: a", "   ", " b"}, "Subject", "a b"},
-        ValueCase{"TextAfterFirstColonOnly", {"X-Time: 10:20:30"}, "X-Time", "10:20:30"},
+        ValueCase{"ContinuationLeadingBlanksRemoved",
+                  {"Subject: a", " \t  b"},
+                  "Subject",
+                  "a b"},
+        ValueCase{"BlankOnlyContinuationAddsSpace",
+                  {"Subject: a", "   ", " b"},
+                  "Subject",
+                  "a b"},
+        ValueCase{"TextAfterFirstColonOnly",
+                  {"X-Time: 10:20:30"},
+                  "X-Time",
+                  "10:20:30"},
         ValueCase{"AbsentNameGivesEmpty", {"Subject: a"}, "From", ""},
         ValueCase{"EmptyListGivesEmpty", {}, "Subject", ""},
-        ValueCase{"ContinuationNeverMatchesName", {" Subject: a"}, "Subject", ""},
-        ValueCase{"CarriageReturnInsideLineKept", {"Subject: a\rb"}, "Subject", "a\rb"},
-        ValueCase{"LineWithoutColonHasEmptyName", {"garbage", "Subject: s"}, "", ""},
+        ValueCase{
+            "ContinuationNeverMatchesName", {" Subject: a"}, "Subject", ""},
+        ValueCase{"CarriageReturnInsideLineKept",
+                  {"Subject: a\rb"},
+                  "Subject",
+                  "a\rb"},
+        ValueCase{
+            "LineWithoutColonHasEmptyName", {"garbage", "Subject: s"}, "", ""},
         // A ":" that is the second byte of a double-byte character is no end
         // of the name.
-        ValueCase{"ColonInsideDoubleByteCharacter", {"X\x81:Y: v"}, "X\x81:Y", "v"}),
-    [](const ::testing::TestParamInfo<ValueCase>& info) { return info.param.label; });
+        ValueCase{
+            "ColonInsideDoubleByteCharacter", {"X\x81:Y: v"}, "X\x81:Y", "v"}),
+    [](const ::testing::TestParamInfo<ValueCase>& info) {
+      return info.param.label;
+    });
 
 TEST(HeaderListTest, NameOfLineUpperCasesAndKeepsBlanks) {
   TIdHeaderList list;

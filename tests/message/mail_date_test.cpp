@@ -14,7 +14,8 @@ class TFixedOffset : public TLocalOffsetSource {
  public:
   explicit TFixedOffset(std::optional<long> seconds) : seconds_(seconds) {}
   bool CurrentOffsetSeconds(long& seconds) const override {
-    if (!seconds_) return false;
+    if (!seconds_)
+      return false;
     seconds = *seconds_;
     return true;
   }
@@ -45,13 +46,15 @@ class ParseMailDateTest : public ::testing::TestWithParam<DateCase> {};
 
 TEST_P(ParseMailDateTest, ReadsDateTimeAndZone) {
   const DateCase& c = GetParam();
-  EXPECT_NEAR(ParseMailDate(c.value, TFixedOffset(0)), c.expected, kSecond / 100);
+  EXPECT_NEAR(ParseMailDate(c.value, TFixedOffset(0)), c.expected,
+              kSecond / 100);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParseMailDateTest,
     ::testing::Values(
-        DateCase{"Full", "Mon, 1 Jan 01 10:00:00 +0900", k2001Jan1 + 10 * kHour - 9 * kHour},
+        DateCase{"Full", "Mon, 1 Jan 01 10:00:00 +0900",
+                 k2001Jan1 + 10 * kHour - 9 * kHour},
         DateCase{"NoDayName", "1 Jan 2001 10:20:30 +0000",
                  k2001Jan1 + 10 * kHour + 20 * kMinute + 30 * kSecond},
         DateCase{"LowerCaseNames", "sat, 1 jan 2001 00:00:00 +0000", k2001Jan1},
@@ -67,14 +70,21 @@ INSTANTIATE_TEST_SUITE_P(
         DateCase{"LastYear", "31 Dec 9999", kYear9999Dec31},
         DateCase{"DayNotANumberIsFirst", "x Jan 2001", k2001Jan1},
         DateCase{"YearNotANumberIs1900", "1 Jan x", 2},
-        DateCase{"MissingSecondsAreZero", "1 Jan 2001 10:20", k2001Jan1 + 10 * kHour + 20 * kMinute},
-        DateCase{"NonNumericTimePartIsZero", "1 Jan 2001 10:xx:05", k2001Jan1 + 10 * kHour + 5 * kSecond},
-        DateCase{"NegativeZone", "1 Jan 2001 10:00:00 -0130", k2001Jan1 + 11 * kHour + 30 * kMinute},
+        DateCase{"MissingSecondsAreZero", "1 Jan 2001 10:20",
+                 k2001Jan1 + 10 * kHour + 20 * kMinute},
+        DateCase{"NonNumericTimePartIsZero", "1 Jan 2001 10:xx:05",
+                 k2001Jan1 + 10 * kHour + 5 * kSecond},
+        DateCase{"NegativeZone", "1 Jan 2001 10:00:00 -0130",
+                 k2001Jan1 + 11 * kHour + 30 * kMinute},
         DateCase{"ZoneWithoutTime", "1 Jan 2001 +0100", k2001Jan1 - kHour},
-        DateCase{"ZoneNameIsZero", "1 Jan 2001 10:00:00 GMT", k2001Jan1 + 10 * kHour},
-        DateCase{"CommentZoneIsZero", "1 Jan 2001 10:00:00 (JST)", k2001Jan1 + 10 * kHour},
-        DateCase{"ZoneFourCharactersIgnored", "1 Jan 2001 10:00:00 +090", k2001Jan1 + 10 * kHour},
-        DateCase{"ZoneNotDigitsIsZero", "1 Jan 2001 10:00:00 +ab00", k2001Jan1 + 10 * kHour},
+        DateCase{"ZoneNameIsZero", "1 Jan 2001 10:00:00 GMT",
+                 k2001Jan1 + 10 * kHour},
+        DateCase{"CommentZoneIsZero", "1 Jan 2001 10:00:00 (JST)",
+                 k2001Jan1 + 10 * kHour},
+        DateCase{"ZoneFourCharactersIgnored", "1 Jan 2001 10:00:00 +090",
+                 k2001Jan1 + 10 * kHour},
+        DateCase{"ZoneNotDigitsIsZero", "1 Jan 2001 10:00:00 +ab00",
+                 k2001Jan1 + 10 * kHour},
         DateCase{"ZoneShortenedByTrimIsZero", "1 Jan 2001 10:00:00 +09 \tx",
                  k2001Jan1 + 10 * kHour},
         // Impossible dates give a date part of 0 and never fail.
@@ -88,17 +98,21 @@ INSTANTIATE_TEST_SUITE_P(
         DateCase{"NegativeYear", "1 Jan -2001", 0},
         DateCase{"HourTooLarge", "1 Jan 2001 24:00:00 +0100", -kHour},
         DateCase{"MinuteNegative", "1 Jan 2001 10:-1:00", 0},
-        DateCase{"Empty", "", 0},
-        DateCase{"OnlyDayName", "Mon", 0},
+        DateCase{"Empty", "", 0}, DateCase{"OnlyDayName", "Mon", 0},
         // Numbers beyond 32 bits are no numbers: day 1, year 1900, hour 0.
-        DateCase{"HugeNumbers", "99999999999 Jan 99999999999 99999999999:1:1 +9999",
+        DateCase{"HugeNumbers",
+                 "99999999999 Jan 99999999999 99999999999:1:1 +9999",
                  2 + 61 * kSecond - (99 * 60 + 99) * kMinute}),
-    [](const ::testing::TestParamInfo<DateCase>& info) { return info.param.label; });
+    [](const ::testing::TestParamInfo<DateCase>& info) {
+      return info.param.label;
+    });
 
 TEST(ParseMailDateOffsetTest, LocalOffsetIsAdded) {
-  EXPECT_NEAR(ParseMailDate("1 Jan 2001 10:00:00 +0900", TFixedOffset(9 * 3600)),
-              k2001Jan1 + 10 * kHour, kSecond / 100);
-  EXPECT_NEAR(ParseMailDate("", TFixedOffset(-5 * 3600 - 1800)), -5.5 * kHour, kSecond / 100);
+  EXPECT_NEAR(
+      ParseMailDate("1 Jan 2001 10:00:00 +0900", TFixedOffset(9 * 3600)),
+      k2001Jan1 + 10 * kHour, kSecond / 100);
+  EXPECT_NEAR(ParseMailDate("", TFixedOffset(-5 * 3600 - 1800)), -5.5 * kHour,
+              kSecond / 100);
 }
 
 TEST(ParseMailDateOffsetTest, UnknownLocalOffsetRaises) {
@@ -106,7 +120,8 @@ TEST(ParseMailDateOffsetTest, UnknownLocalOffsetRaises) {
     ParseMailDate("1 Jan 2001", TFixedOffset(std::nullopt));
     FAIL() << "no exception";
   } catch (const EIdFailedToRetreiveTimeZoneInfo& e) {
-    EXPECT_EQ(e.Message(), "Failed attempting to retrieve time zone information.");
+    EXPECT_EQ(e.Message(),
+              "Failed attempting to retrieve time zone information.");
     EXPECT_STREQ(e.ClassName(), "EIdFailedToRetreiveTimeZoneInfo");
   }
 }
@@ -115,7 +130,8 @@ TEST(ParseMailDateOffsetTest, UnknownLocalOffsetRaises) {
 class ScopedTimeZone {
  public:
   explicit ScopedTimeZone(const char* zone) {
-    if (const char* old = std::getenv("TZ")) old_ = old;
+    if (const char* old = std::getenv("TZ"))
+      old_ = old;
     setenv("TZ", zone, 1);
     tzset();
   }
@@ -142,12 +158,13 @@ class SystemOffsetTest : public ::testing::TestWithParam<ZoneCase> {};
 TEST_P(SystemOffsetTest, EmptyDateGivesSystemOffsetAlone) {
   ScopedTimeZone zone(GetParam().zone);
   EXPECT_NEAR(ParseMailDate(""), GetParam().hours * kHour, kSecond / 100);
-  EXPECT_NEAR(ParseMailDate("1 Jan 2001 00:00:00 +0000"), k2001Jan1 + GetParam().hours * kHour,
-              kSecond / 100);
+  EXPECT_NEAR(ParseMailDate("1 Jan 2001 00:00:00 +0000"),
+              k2001Jan1 + GetParam().hours * kHour, kSecond / 100);
 }
 
 INSTANTIATE_TEST_SUITE_P(Zones, SystemOffsetTest,
-                         ::testing::Values(ZoneCase{"JST-9", 9}, ZoneCase{"UTC0", 0},
+                         ::testing::Values(ZoneCase{"JST-9", 9},
+                                           ZoneCase{"UTC0", 0},
                                            ZoneCase{"XST+5:30", -5.5}));
 
 TEST(EncodeDateTest, RejectsImpossibleDates) {

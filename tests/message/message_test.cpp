@@ -121,7 +121,8 @@ TEST(MessageTest, OwnerRemembered) {
 class FillHeaderFieldsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (const char* tz = std::getenv("TZ")) old_tz_ = tz;
+    if (const char* tz = std::getenv("TZ"))
+      old_tz_ = tz;
     setenv("TZ", "UTC0", 1);
     tzset();
   }
@@ -148,18 +149,14 @@ TEST_F(FillHeaderFieldsTest, FillsEveryDerivedField) {
         "Content-Transfer-Encoding: 7bit",
         "Subject: =?ISO-2022-JP?B?GyRCJEYkOSRIGyhC?=",
         "From: \"Yamada, Taro\" <taro@example.com>",
-        "Message-Id: <1@example.com>",
-        "Newsgroups: a.b, c.d",
+        "Message-Id: <1@example.com>", "Newsgroups: a.b, c.d",
         "To: plain@example.com, \"Suzuki, Jiro\" <jiro@example.com>",
-        "Cc: c1@example.com,c2@example.com",
-        "Organization: Org",
+        "Cc: c1@example.com,c2@example.com", "Organization: Org",
         "Disposition-Notification-To: Notify <n@example.com>",
-        "Return-Receipt-To: other@example.com",
-        "References: <r@example.com>",
+        "Return-Receipt-To: other@example.com", "References: <r@example.com>",
         "Reply-To: r1@example.com, r2@example.com",
         "Date: Mon, 1 Jan 01 10:00:00 +0900",
-        "Sender: s@example.com (Sender Name)",
-        "X-Priority: 1 (Highest)"});
+        "Sender: s@example.com (Sender Name)", "X-Priority: 1 (Highest)"});
   EXPECT_EQ(m_.ContentType(), "text/plain; charset=us-ascii");
   EXPECT_EQ(m_.ContentTransferEncoding(), "7bit");
   EXPECT_EQ(m_.Subject(), "\x82\xc4\x82\xb7\x82\xc6");
@@ -198,7 +195,8 @@ TEST_F(FillHeaderFieldsTest, EmptyBlockGivesClearedValues) {
 }
 
 TEST_F(FillHeaderFieldsTest, ReceiptFallsBackWhenFirstReadsEmpty) {
-  Fill({"Disposition-Notification-To: foo>", "Return-Receipt-To: back@example.com"});
+  Fill({"Disposition-Notification-To: foo>",
+        "Return-Receipt-To: back@example.com"});
   EXPECT_EQ(m_.ReceiptRecipient().Address(), "back@example.com");
 }
 
@@ -214,7 +212,8 @@ TEST_F(FillHeaderFieldsTest, EmptyPriorityFallsBackToXPriority) {
 
 TEST_F(FillHeaderFieldsTest, ReplyToAndSenderAreNotDecoded) {
   const std::string encoded = "=?ISO-8859-1?Q?a=ZZ?= <x@y>";
-  Fill({"Reply-To: " + encoded, "Sender: " + encoded, "Organization: =?ISO-8859-1?Q?o?="});
+  Fill({"Reply-To: " + encoded, "Sender: " + encoded,
+        "Organization: =?ISO-8859-1?Q?o?="});
   ASSERT_EQ(m_.ReplyTo().Count(), 1);
   EXPECT_EQ(m_.ReplyTo().Items(0).Name(), "=?ISO-8859-1?Q?a=ZZ?=");
   EXPECT_EQ(m_.Sender().Name(), "=?ISO-8859-1?Q?a=ZZ?=");
@@ -229,18 +228,16 @@ struct FailureCase {
   bool recipients_set;
 };
 
-class FillHeaderFieldsFailureTest : public FillHeaderFieldsTest,
-                                    public ::testing::WithParamInterface<FailureCase> {};
+class FillHeaderFieldsFailureTest
+    : public FillHeaderFieldsTest,
+      public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(FillHeaderFieldsFailureTest, StopsAtTheFailingStep) {
   const FailureCase& c = GetParam();
   const std::string bad = "=?ISO-8859-1?Q?a=ZZ?=";
-  std::vector<std::string> lines = {"Content-Type: text/plain",
-                                    "Subject: subject",
-                                    "To: to@example.com",
-                                    "Organization: org",
-                                    "Date: 1 Jan 2001",
-                                    "X-Priority: 1"};
+  std::vector<std::string> lines = {
+      "Content-Type: text/plain", "Subject: subject", "To: to@example.com",
+      "Organization: org",        "Date: 1 Jan 2001", "X-Priority: 1"};
   lines.push_back(std::string(c.header) + ": " + bad);
   EXPECT_THROW(Fill(lines), EConvertError);
   EXPECT_EQ(m_.HeaderLines().Count(), 7);
@@ -260,7 +257,8 @@ INSTANTIATE_TEST_SUITE_P(Headers, FillHeaderFieldsFailureTest,
                          });
 
 TEST_F(FillHeaderFieldsTest, BadSubjectFailsAfterContentFields) {
-  EXPECT_THROW(Fill({"Content-Transfer-Encoding: 8bit", "Subject: =?ISO-8859-1?Q?a=ZZ?="}),
+  EXPECT_THROW(Fill({"Content-Transfer-Encoding: 8bit",
+                     "Subject: =?ISO-8859-1?Q?a=ZZ?="}),
                EConvertError);
   EXPECT_EQ(m_.ContentTransferEncoding(), "8bit");
   EXPECT_EQ(m_.Subject(), "");

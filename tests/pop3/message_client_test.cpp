@@ -65,19 +65,43 @@ TEST_P(HeaderBlockTest, StoresLinesUpToTheEmptyLine) {
 INSTANTIATE_TEST_SUITE_P(
     Blocks, HeaderBlockTest,
     ::testing::Values(
-        HeaderCase{"FoldedSubject", "Subject: a\r\n b\r\n\r\n.\r\n", {"Subject: a", " b"}, "a b", "."},
+        HeaderCase{"FoldedSubject",
+                   "Subject: a\r\n b\r\n\r\n.\r\n",
+                   {"Subject: a", " b"},
+                   "a b",
+                   "."},
         HeaderCase{"EmptyBlock", "\r\n.\r\n", {}, "", "."},
-        HeaderCase{"DoubleDotReduced", "..x\r\nSubject: s\r\n\r\n.\r\n", {".x", "Subject: s"}, "s", "."},
+        HeaderCase{"DoubleDotReduced",
+                   "..x\r\nSubject: s\r\n\r\n.\r\n",
+                   {".x", "Subject: s"},
+                   "s",
+                   "."},
         // A "." inside the block is a header line; the block goes on.
-        HeaderCase{"DotLineStored", "Subject: a\r\n.\r\nTo: b\r\n\r\n.\r\n",
-                   {"Subject: a", ".", "To: b"}, "a", "."},
-        HeaderCase{"BlankLineIsNoEnd", "Subject: a\r\n \r\n\t\r\n\r\n.\r\n",
-                   {"Subject: a", " ", "\t"}, "a ", "."},
-        HeaderCase{"BareLineFeeds", "Subject: a\nX: b\r\n\n.\n", {"Subject: a", "X: b"}, "a", "."},
-        HeaderCase{"InnerCarriageReturnKept", "Subject: a\rb\r\n\r\n.\r\n", {"Subject: a\rb"},
-                   "a\rb", "."},
-        HeaderCase{"DecodedSubjectRawLine", "Subject: =?ISO-8859-1?Q?a=3Db_c?=\r\n\r\n.\r\n",
-                   {"Subject: =?ISO-8859-1?Q?a=3Db_c?="}, "a=b c", "."}),
+        HeaderCase{"DotLineStored",
+                   "Subject: a\r\n.\r\nTo: b\r\n\r\n.\r\n",
+                   {"Subject: a", ".", "To: b"},
+                   "a",
+                   "."},
+        HeaderCase{"BlankLineIsNoEnd",
+                   "Subject: a\r\n \r\n\t\r\n\r\n.\r\n",
+                   {"Subject: a", " ", "\t"},
+                   "a ",
+                   "."},
+        HeaderCase{"BareLineFeeds",
+                   "Subject: a\nX: b\r\n\n.\n",
+                   {"Subject: a", "X: b"},
+                   "a",
+                   "."},
+        HeaderCase{"InnerCarriageReturnKept",
+                   "Subject: a\rb\r\n\r\n.\r\n",
+                   {"Subject: a\rb"},
+                   "a\rb",
+                   "."},
+        HeaderCase{"DecodedSubjectRawLine",
+                   "Subject: =?ISO-8859-1?Q?a=3Db_c?=\r\n\r\n.\r\n",
+                   {"Subject: =?ISO-8859-1?Q?a=3Db_c?="},
+                   "a=b c",
+                   "."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MessageClientTest, AppendsAfterLinesAlreadyHeld) {
@@ -94,7 +118,8 @@ TEST_F(MessageClientTest, OtherEndMarkerEndsTheBlock) {
   server_.Send("A: 1\r\n\r\nEND\r\nafter\r\n").Stall(-1);
   Connect();
   client_.ReadMessageHeader(message_, "END");
-  EXPECT_EQ(LinesOf(message_.HeaderLines()), (std::vector<std::string>{"A: 1", ""}));
+  EXPECT_EQ(LinesOf(message_.HeaderLines()),
+            (std::vector<std::string>{"A: 1", ""}));
   EXPECT_EQ(client_.ReadLine(), "after");
 }
 
@@ -105,20 +130,26 @@ TEST_F(MessageClientTest, DotLineDoesNotEndTheWait) {
   Connect();
   client_.ReadSilenceLimit = 300;
   EXPECT_THROW(client_.ReadMessageHeader(message_, ""), EIdSocketError);
-  EXPECT_EQ(LinesOf(message_.HeaderLines()), (std::vector<std::string>{"Subject: a", "."}));
+  EXPECT_EQ(LinesOf(message_.HeaderLines()),
+            (std::vector<std::string>{"Subject: a", "."}));
   EXPECT_EQ(message_.Subject(), "");
 }
 
 TEST_F(MessageClientTest, ClosedConnectionKeepsLinesAndSkipsFilling) {
   server_.Send("Subject: a\r\nTo: b\r\n").Close();
   Connect();
-  EXPECT_THROW(client_.ReadMessageHeader(message_, ""), EIdConnClosedGracefully);
-  EXPECT_EQ(LinesOf(message_.HeaderLines()), (std::vector<std::string>{"Subject: a", "To: b"}));
+  EXPECT_THROW(client_.ReadMessageHeader(message_, ""),
+               EIdConnClosedGracefully);
+  EXPECT_EQ(LinesOf(message_.HeaderLines()),
+            (std::vector<std::string>{"Subject: a", "To: b"}));
   EXPECT_EQ(message_.Subject(), "");
 }
 
 TEST_F(MessageClientTest, BadEncodedWordFailsAfterWholeBlockStored) {
-  server_.Send("Content-Type: text/plain\r\nSubject: =?ISO-8859-1?Q?a=ZZ?=\r\nX: y\r\n\r\n.\r\n")
+  server_
+      .Send(
+          "Content-Type: text/plain\r\nSubject: =?ISO-8859-1?Q?a=ZZ?=\r\nX: "
+          "y\r\n\r\n.\r\n")
       .Stall(-1);
   Connect();
   EXPECT_THROW(client_.ReadMessageHeader(message_, ""), EConvertError);
