@@ -41,10 +41,11 @@ std::string Join(const TStrings& lines) {
   return text;
 }
 
-// A client logged in to a server that answers one command with `answer`.
+// A client logged in to a server that answers one command with `answer`,
+// then sends the mark line or, with `close`, ends the connection.
 class SessionFixture {
  public:
-  explicit SessionFixture(const Lines& answer) {
+  explicit SessionFixture(const Lines& answer, bool close = false) {
     server.SendLine("+OK ready")
         .ExpectLine()
         .SendLine("+OK")
@@ -54,7 +55,11 @@ class SessionFixture {
     for (const std::string& line : answer) {
       server.SendLine(line);
     }
-    server.SendLine(kMark);
+    if (close) {
+      server.Close();
+    } else {
+      server.SendLine(kMark);
+    }
     EXPECT_TRUE(server.Start());
     client.Host = "127.0.0.1";
     client.Port = server.port();
@@ -245,6 +250,59 @@ INSTANTIATE_TEST_SUITE_P(
                       "DELE 7",
                       "EIdProtocolReplyError: -ERR no such message (code 0)",
                       kMark}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ClosedCase {
+  const char* name;
+  std::function<std::string(SessionFixture&)> run;
+  Lines answer;
+  std::string outcome;
+};
+
+void PrintTo(const ClosedCase& c, std::ostream* os) { *os << c.name; }
+
+class ClosedMidAnswerTest : public ::testing::TestWithParam<ClosedCase> {};
+
+// The server ends the connection after `answer`: the operations that pass
+// transport failures on raise, the others report failure; a whole-message
+// fetch keeps the lines it got.
+TEST_P(ClosedMidAnswerTest, ReportsTransportFailure) {
+  const ClosedCase& c = GetParam();
+  SessionFixture f(c.answer, true);
+  std::string outcome;
+  try {
+    outcome = c.run(f);
+  } catch (const std::exception& e) {
+    outcome = Describe(e);
+  }
+  EXPECT_EQ(outcome, c.outcome);
+}
+
+const std::string kClosed =
+    "EIdConnClosedGracefully: Connection Closed Gracefully.";
+
+std::string RawLines(SessionFixture& f) {
+  try {
+    f.client.FetchRawMessage(7, f.list);
+  } catch (const std::exception& e) {
+    return Describe(e) + " " + Join(f.list);
+  }
+  return "no exception";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ClosedMidAnswerTest,
+    ::testing::Values(
+        ClosedCase{"count", Count, {}, kClosed},
+        ClosedCase{"size", Size, {}, "-1"},
+        ClosedCase{"header_in_block", Header, {"+OK", "Subject: a"},
+                   "false [Subject: a]"},
+        ClosedCase{"header_before_dot", Header, {"+OK", "Subject: a", ""},
+                   "false [Subject: a]"},
+        ClosedCase{"raw_reply", RawLines, {}, kClosed + " "},
+        ClosedCase{"raw_in_message", RawLines, {"+OK", "a", "..b"},
+                   kClosed + " [a][.b]"},
+        ClosedCase{"delete", Delete, {}, kClosed}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct LoginCase {
