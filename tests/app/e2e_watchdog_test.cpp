@@ -1,5 +1,4 @@
-// The watchdog, silent servers, and the safeguards around output and login
-// values, end to end.
+// The watchdog, silent servers, and line ends in login values, end to end.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -183,68 +182,6 @@ INSTANTIATE_TEST_SUITE_P(Watchdog, QuickRunTest,
                                            std::vector<std::string>{"-h", "-t", "0"},
                                            std::vector<std::string>{"-h", "-t", "30"},
                                            std::vector<std::string>{"-h", "-t", "4294967"}));
-
-// Standard output that cannot be written: the run fails with exit code 1,
-// never by a signal, and no message is deleted that may not have reached
-// the output.
-struct TWriteFailCase {
-  std::string name;
-  TStdoutTarget target;
-  std::vector<std::string> args;
-  bool large;  // messages bigger than any pipe or output buffer
-  std::optional<std::vector<std::string>> received;  // when it is certain
-};
-
-void PrintTo(const TWriteFailCase& c, std::ostream* os) { *os << c.name; }
-
-std::string LargeMessage(int n) {
-  std::string raw = "Subject: large " + std::to_string(n) + "\r\n\r\n";
-  while (raw.size() < 300000) raw += "0123456789 abcdefghijklmnopqrstuvwxyz\r\n";
-  return raw;
-}
-
-std::vector<TWriteFailCase> WriteFailCases() {
-  const auto first_fetch = AfterLogin({"STAT", "RETR 3"});
-  const auto single = AfterLogin({"STAT", "RETR 2"});
-  std::vector<TWriteFailCase> cases;
-  for (auto [target, where] : {std::pair{TStdoutTarget::kDevFull, "DevFull"},
-                               std::pair{TStdoutTarget::kClosedPipe, "ClosedPipe"}}) {
-    std::string w = where;
-    cases.push_back({w + "DeleteLoop", target, {"-d"}, false, first_fetch});
-    cases.push_back({w + "DeleteLoopLarge", target, {"-d"}, true, first_fetch});
-    cases.push_back({w + "DeleteSingle", target, {"-d", "-r", "2"}, false, single});
-    cases.push_back({w + "Count", target, {"-n"}, false, {}});
-    cases.push_back({w + "Headers", target, {"-h"}, false, {}});
-    cases.push_back({w + "Sizes", target, {"-m"}, false, {}});
-    cases.push_back({w + "WholeMessages", target, {}, false, {}});
-    cases.push_back({w + "WholeMessagesLarge", target, {}, true, {}});
-  }
-  return cases;
-}
-
-class WriteFailTest : public ::testing::TestWithParam<TWriteFailCase> {};
-
-TEST_P(WriteFailTest, ExitCodeOneAndNothingDeleted) {
-  const TWriteFailCase& c = GetParam();
-  TFakePop3Server server(
-      Mailbox(c.large ? std::vector<std::string>{LargeMessage(1), LargeMessage(2),
-                                                 LargeMessage(3)}
-                      : kBox));
-  server.Start();
-  TRunResult r = RunAgainst(server, c.args, c.target);
-  ExpectExited(r);
-  EXPECT_EQ(r.exit_code, 1);
-  std::vector<std::string> received = server.Received();
-  for (const auto& line : received) {
-    EXPECT_NE(line.substr(0, 4), "DELE") << "deleted although not written";
-  }
-  if (c.received) {
-    EXPECT_EQ(received, *c.received);
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(Output, WriteFailTest, ::testing::ValuesIn(WriteFailCases()),
-                         [](const auto& info) { return info.param.name; });
 
 // A line end inside a user name or password would let it carry commands of
 // its own; such values are refused before any connection is made.

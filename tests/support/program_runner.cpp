@@ -4,10 +4,12 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/types.h>
+#include <termios.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace {
@@ -30,6 +32,23 @@ void CloseFd(int& fd) {
   fd = -1;
 }
 
+// A pseudo-terminal: the runner reads the master side, the child writes to
+// the other. Raw mode keeps the bytes as written (no LF to CR LF).
+int OpenTerminal(TPipe& capture) {
+  int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+    throw std::runtime_error("no pseudo-terminal");
+  }
+  int slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (slave < 0) throw std::runtime_error("cannot open the terminal side");
+  struct termios mode;
+  tcgetattr(slave, &mode);
+  cfmakeraw(&mode);
+  tcsetattr(slave, TCSANOW, &mode);
+  capture = {master, slave};
+  return slave;
+}
+
 // The descriptor the child gets as its standard output, opened before the
 // fork so the child only has to duplicate it.
 int OpenStdoutTarget(TStdoutTarget target, TPipe& capture) {
@@ -42,6 +61,8 @@ int OpenStdoutTarget(TStdoutTarget target, TPipe& capture) {
       if (fd < 0) throw std::runtime_error("cannot open /dev/full");
       return fd;
     }
+    case TStdoutTarget::kTerminal:
+      return OpenTerminal(capture);
     case TStdoutTarget::kClosedPipe: {
       TPipe p = MakePipe();
       CloseFd(p.read);  // no reader exists from the start

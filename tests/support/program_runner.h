@@ -9,6 +9,7 @@ enum class TStdoutTarget {
   kCapture,     // a pipe read by the runner
   kDevFull,     // /dev/full: every write fails with "no space"
   kClosedPipe,  // a pipe whose reading end is closed before the child starts
+  kTerminal,    // a pseudo-terminal in raw mode, read by the runner
 };
 
 struct TRunOptions {
@@ -21,7 +22,7 @@ struct TRunOptions {
 };
 
 struct TRunResult {
-  std::string out;  // standard output bytes (kCapture only)
+  std::string out;  // standard output bytes (kCapture and kTerminal)
   std::string err;  // standard error bytes
   int exit_code = -1;
   int signal = 0;          // non-zero when the child died by a signal

@@ -1,0 +1,126 @@
+// Standard output end to end: what a terminal sees while the run waits, and
+// runs whose output cannot be written.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <utility>
+
+#include "tests/app/e2e_support.h"
+
+namespace e2e {
+namespace {
+
+const std::vector<std::string> kBox = ThreeMessages();
+
+std::string P(int n) { return Printed(kBox[n - 1]); }
+std::string SizeLine(int n) {
+  return "Mail No. " + std::to_string(n) + " : " +
+         std::to_string(kBox[n - 1].size()) + " bytes\r\n";
+}
+std::vector<std::string> AfterLogin(std::initializer_list<std::string> lines) {
+  return Concat(Login(), Lines(lines));
+}
+
+// On a terminal every write statement shows at once. The server goes silent
+// at one command and the run is killed there: whatever the terminal holds
+// then was delivered before the wait, not by the exit.
+struct TTerminalCase {
+  std::string name;
+  std::string silent_at;
+  std::vector<std::string> args;
+  std::string shown;
+};
+
+void PrintTo(const TTerminalCase& c, std::ostream* os) { *os << c.name; }
+
+class TerminalTest : public ::testing::TestWithParam<TTerminalCase> {};
+
+TEST_P(TerminalTest, ShowsEachStatementBeforeWaiting) {
+  const TTerminalCase& c = GetParam();
+  TFakePop3Server server(Mailbox(kBox));
+  server.On(c.silent_at, TReaction::Stall());
+  server.Start();
+  TRunOptions options;
+  options.args = {"-s", server.Address(), "-u", "user", "-p", "secret", "-t", "0"};
+  options.args.insert(options.args.end(), c.args.begin(), c.args.end());
+  options.stdout_target = TStdoutTarget::kTerminal;
+  options.deadline = std::chrono::milliseconds(2000);
+  TRunResult r = RunProgram(kProgram, options);
+  EXPECT_TRUE(r.killed) << "the run should still be waiting for the server";
+  EXPECT_EQ(r.out, c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Console, TerminalTest,
+    ::testing::ValuesIn(std::vector<TTerminalCase>{
+        {"SizeLineStartShownWhileSizeIsFetched", "LIST 2", {"-m"},
+         SizeLine(1) + "Mail No. 2 : "},
+        {"MessageShownBeforeNextFetch", "RETR 2", {"-b", "--"}, "--\r\n" + P(3) + "--\r\n"},
+        {"MessageShownBeforeDeletion", "DELE 3", {"-d"}, P(3)},
+    }),
+    [](const auto& info) { return info.param.name; });
+
+// Standard output that cannot be written: the run fails with exit code 1,
+// never by a signal, and no message is deleted that may not have reached
+// the output.
+struct TWriteFailCase {
+  std::string name;
+  TStdoutTarget target;
+  std::vector<std::string> args;
+  bool large;  // messages bigger than any pipe or output buffer
+  std::optional<std::vector<std::string>> received;  // when it is certain
+};
+
+void PrintTo(const TWriteFailCase& c, std::ostream* os) { *os << c.name; }
+
+std::string LargeMessage(int n) {
+  std::string raw = "Subject: large " + std::to_string(n) + "\r\n\r\n";
+  while (raw.size() < 300000) raw += "0123456789 abcdefghijklmnopqrstuvwxyz\r\n";
+  return raw;
+}
+
+std::vector<TWriteFailCase> WriteFailCases() {
+  const auto first_fetch = AfterLogin({"STAT", "RETR 3"});
+  const auto single = AfterLogin({"STAT", "RETR 2"});
+  std::vector<TWriteFailCase> cases;
+  for (auto [target, where] : {std::pair{TStdoutTarget::kDevFull, "DevFull"},
+                               std::pair{TStdoutTarget::kClosedPipe, "ClosedPipe"}}) {
+    std::string w = where;
+    cases.push_back({w + "DeleteLoop", target, {"-d"}, false, first_fetch});
+    cases.push_back({w + "DeleteLoopLarge", target, {"-d"}, true, first_fetch});
+    cases.push_back({w + "DeleteSingle", target, {"-d", "-r", "2"}, false, single});
+    cases.push_back({w + "Count", target, {"-n"}, false, {}});
+    cases.push_back({w + "Headers", target, {"-h"}, false, {}});
+    cases.push_back({w + "Sizes", target, {"-m"}, false, {}});
+    cases.push_back({w + "WholeMessages", target, {}, false, {}});
+    cases.push_back({w + "WholeMessagesLarge", target, {}, true, {}});
+  }
+  return cases;
+}
+
+class WriteFailTest : public ::testing::TestWithParam<TWriteFailCase> {};
+
+TEST_P(WriteFailTest, ExitCodeOneAndNothingDeleted) {
+  const TWriteFailCase& c = GetParam();
+  TFakePop3Server server(
+      Mailbox(c.large ? std::vector<std::string>{LargeMessage(1), LargeMessage(2),
+                                                 LargeMessage(3)}
+                      : kBox));
+  server.Start();
+  TRunResult r = RunAgainst(server, c.args, c.target);
+  ExpectExited(r);
+  EXPECT_EQ(r.exit_code, 1);
+  std::vector<std::string> received = server.Received();
+  for (const auto& line : received) {
+    EXPECT_NE(line.substr(0, 4), "DELE") << "deleted although not written";
+  }
+  if (c.received) {
+    EXPECT_EQ(received, *c.received);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Output, WriteFailTest, ::testing::ValuesIn(WriteFailCases()),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace e2e
