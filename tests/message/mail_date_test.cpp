@@ -162,10 +162,12 @@ TEST_P(SystemOffsetTest, EmptyDateGivesSystemOffsetAlone) {
               k2001Jan1 + GetParam().hours * kHour, kSecond / 100);
 }
 
-INSTANTIATE_TEST_SUITE_P(Zones, SystemOffsetTest,
-                         ::testing::Values(ZoneCase{"JST-9", 9},
-                                           ZoneCase{"UTC0", 0},
-                                           ZoneCase{"XST+5:30", -5.5}));
+// The last zone keeps daylight saving all year, so "now" is always in it.
+INSTANTIATE_TEST_SUITE_P(
+    Zones, SystemOffsetTest,
+    ::testing::Values(ZoneCase{"JST-9", 9}, ZoneCase{"UTC0", 0},
+                      ZoneCase{"XST+5:30", -5.5},
+                      ZoneCase{"STD+5DST,0/0,J365/25", -4}));
 
 TEST(EncodeDateTest, RejectsImpossibleDates) {
   TDateTime date = 123;
