@@ -402,6 +402,27 @@ TEST(Pop3SessionTest, QuitIsSixBytesAndReadsNothing) {
   EXPECT_EQ(server.ReceivedBytes(), "USER u\r\nPASS p\r\nQuit\r\n");
 }
 
+// The failed connect runs the overridden close, whose "Quit" cannot be
+// written; that failure is dropped and the connect's own error comes out.
+TEST(Pop3SessionTest, RefusedConnectRaisesConnectError) {
+  std::uint16_t port = 0;
+  {
+    FakeLineServer server;  // a port that was just free, now closed again
+    ASSERT_TRUE(server.Start());
+    port = server.port();
+  }
+  TIdPOP3 client;
+  client.Host = "127.0.0.1";
+  client.Port = port;
+  try {
+    client.OpenConnection();
+    FAIL() << "no exception";
+  } catch (const EIdSocketError& e) {
+    EXPECT_EQ(e.ErrorNumber(), 10061);
+  }
+  EXPECT_FALSE(client.Binding().Allocated());
+}
+
 TEST(Pop3SessionTest, QuitOnClosedConnectionRaises) {
   TIdPOP3 client;
   try {
