@@ -106,8 +106,9 @@ TEST(ConsoleTest, FailedDeliveryRaisesIoError) {
     auto channel = OpenFdChannel(pipe.write_fd, 4096, true);
     EXPECT_EQ(MessageOf(*channel, "line", false), io_error + "(232)");
   }
-  const int full = ::open("/dev/full", O_WRONLY);
-  if (full >= 0) {
+  {
+    const int full = ::open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
     auto channel = OpenFdChannel(full, 8, false);
     EXPECT_EQ(MessageOf(*channel, "0123456789", false), io_error + "(112)");
     ::close(full);
