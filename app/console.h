@@ -35,5 +35,6 @@ std::unique_ptr<TConsoleChannel> OpenFdChannel(int fd, std::size_t buffer_size,
                                                bool deliver_each_statement);
 
 // The run-time's I/O error for a system error number: errno values are
-// mapped to the Windows codes the report has always shown.
+// mapped to the codes the report has always shown (232: the pipe is being
+// closed, 112: the disk is full).
 int IoErrorCode(int error_number);
