@@ -17,15 +17,19 @@ std::string_view TStringList::Get(int index) const {
 char* TStringList::Reserve(std::size_t size) {
   if (size > kChunkSize / 4) {
     // A long line gets a block of its own; the current chunk goes on filling.
-    chunks_.push_back(std::make_unique<char[]>(size));
+    chunks_.push_back(std::make_unique_for_overwrite<char[]>(size));
     chunk_bytes_ += size;
     return chunks_.back().get();
   }
   if (chunk_left_ < size) {
-    chunks_.push_back(std::make_unique<char[]>(kChunkSize));
-    chunk_bytes_ += kChunkSize;
+    // Chunks start small (a header block is a few lines) and double up to
+    // kChunkSize, so short lists stay cheap and long ones need few chunks.
+    next_chunk_ = std::max(next_chunk_, size);
+    chunks_.push_back(std::make_unique_for_overwrite<char[]>(next_chunk_));
+    chunk_bytes_ += next_chunk_;
     cursor_ = chunks_.back().get();
-    chunk_left_ = kChunkSize;
+    chunk_left_ = next_chunk_;
+    next_chunk_ = std::min(next_chunk_ * 2, kChunkSize);
   }
   char* place = cursor_;
   cursor_ += size;
@@ -46,6 +50,7 @@ void TStringList::Clear() {
   chunk_bytes_ = 0;
   cursor_ = nullptr;
   chunk_left_ = 0;
+  next_chunk_ = kFirstChunkSize;
 }
 
 std::size_t TStringList::AllocatedBytes() const {

@@ -60,6 +60,7 @@ class TStringList : public TStrings {
     const char* data;
     std::uint32_t size;
   };
+  static constexpr std::size_t kFirstChunkSize = 4 << 10;
   static constexpr std::size_t kChunkSize = 1 << 20;
 
   char* Reserve(std::size_t size);
@@ -68,6 +69,7 @@ class TStringList : public TStrings {
   std::size_t chunk_bytes_ = 0;
   char* cursor_ = nullptr;
   std::size_t chunk_left_ = 0;
+  std::size_t next_chunk_ = kFirstChunkSize;
   std::vector<Entry> index_;
 };
 
