@@ -41,7 +41,8 @@ TEST_P(TerminalTest, ShowsEachStatementBeforeWaiting) {
   server.On(c.silent_at, TReaction::Stall());
   server.Start();
   TRunOptions options;
-  options.args = {"-s", server.Address(), "-u", "user", "-p", "secret", "-t", "0"};
+  options.args = {"-s", server.Address(), "-u", "user",
+                  "-p", "secret",         "-t", "0"};
   options.args.insert(options.args.end(), c.args.begin(), c.args.end());
   options.stdout_target = TStdoutTarget::kTerminal;
   options.deadline = std::chrono::milliseconds(2000);
@@ -50,6 +51,7 @@ TEST_P(TerminalTest, ShowsEachStatementBeforeWaiting) {
   EXPECT_EQ(r.out, c.shown);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Console, TerminalTest,
     ::testing::ValuesIn(std::vector<TTerminalCase>{
@@ -59,6 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         {"MessageShownBeforeDeletion", "DELE 3", {"-d"}, P(3)},
     }),
     [](const auto& info) { return info.param.name; });
+// clang-format on
 
 // Standard output that cannot be written: the run fails with exit code 1,
 // never by a signal, and no message is deleted that may not have reached
@@ -75,10 +78,12 @@ void PrintTo(const TWriteFailCase& c, std::ostream* os) { *os << c.name; }
 
 std::string LargeMessage(int n) {
   std::string raw = "Subject: large " + std::to_string(n) + "\r\n\r\n";
-  while (raw.size() < 300000) raw += "0123456789 abcdefghijklmnopqrstuvwxyz\r\n";
+  while (raw.size() < 300000)
+    raw += "0123456789 abcdefghijklmnopqrstuvwxyz\r\n";
   return raw;
 }
 
+// clang-format off
 std::vector<TWriteFailCase> WriteFailCases() {
   const auto first_fetch = AfterLogin({"STAT", "RETR 3"});
   const auto single = AfterLogin({"STAT", "RETR 2"});
@@ -97,15 +102,16 @@ std::vector<TWriteFailCase> WriteFailCases() {
   }
   return cases;
 }
+// clang-format on
 
 class WriteFailTest : public ::testing::TestWithParam<TWriteFailCase> {};
 
 TEST_P(WriteFailTest, ExitCodeOneAndNothingDeleted) {
   const TWriteFailCase& c = GetParam();
-  TFakePop3Server server(
-      Mailbox(c.large ? std::vector<std::string>{LargeMessage(1), LargeMessage(2),
-                                                 LargeMessage(3)}
-                      : kBox));
+  TFakePop3Server server(Mailbox(
+      c.large ? std::vector<std::string>{LargeMessage(1), LargeMessage(2),
+                                         LargeMessage(3)}
+              : kBox));
   server.Start();
   TRunResult r = RunAgainst(server, c.args, c.target);
   ExpectExited(r);
@@ -119,7 +125,8 @@ TEST_P(WriteFailTest, ExitCodeOneAndNothingDeleted) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Output, WriteFailTest, ::testing::ValuesIn(WriteFailCases()),
+INSTANTIATE_TEST_SUITE_P(Output, WriteFailTest,
+                         ::testing::ValuesIn(WriteFailCases()),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace

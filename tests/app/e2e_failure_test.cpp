@@ -36,6 +36,7 @@ struct TScriptCase {
 
 void PrintTo(const TScriptCase& c, std::ostream* os) { *os << c.name; }
 
+// clang-format off
 std::vector<TScriptCase> ScriptCases() {
   using R = TReaction;
   const std::string S = "--\r\n";
@@ -128,14 +129,17 @@ std::vector<TScriptCase> ScriptCases() {
        {"-b", "--"}, 0, "", "", AfterLogin({"STAT", "Quit"})},
   };
 }
+// clang-format on
 
 class ScriptedServerTest : public ::testing::TestWithParam<TScriptCase> {};
 
 TEST_P(ScriptedServerTest, EndsWithExpectedCodeOutputAndCommands) {
   const TScriptCase& c = GetParam();
   TFakePop3Server server(Mailbox(kBox));
-  if (c.greeting) server.SetGreeting(*c.greeting);
-  for (const auto& [command, reaction] : c.reactions) server.On(command, reaction);
+  if (c.greeting)
+    server.SetGreeting(*c.greeting);
+  for (const auto& [command, reaction] : c.reactions)
+    server.On(command, reaction);
   server.Start();
   TRunResult r = RunAgainst(server, c.args);
   ExpectExited(r);
@@ -145,12 +149,14 @@ TEST_P(ScriptedServerTest, EndsWithExpectedCodeOutputAndCommands) {
   EXPECT_EQ(server.Received(), c.received);
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, ScriptedServerTest, ::testing::ValuesIn(ScriptCases()),
+INSTANTIATE_TEST_SUITE_P(Steps, ScriptedServerTest,
+                         ::testing::ValuesIn(ScriptCases()),
                          [](const auto& info) { return info.param.name; });
 
 TEST(ConnectTest, RefusedConnectionIsAConnectError) {
   TRefusingAddress nobody;
-  TRunResult r = RunVeldin({"-s", nobody.Address(), "-u", "user", "-p", "secret"});
+  TRunResult r =
+      RunVeldin({"-s", nobody.Address(), "-u", "user", "-p", "secret"});
   ExpectExited(r);
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.err, ErrLine(texts::kConnectFailed));
@@ -175,6 +181,7 @@ struct TReportCase {
 
 void PrintTo(const TReportCase& c, std::ostream* os) { *os << c.name; }
 
+// clang-format off
 std::vector<TReportCase> ReportCases() {
   using R = TReaction;
   return {
@@ -209,13 +216,15 @@ std::vector<TReportCase> ReportCases() {
        NotAnInteger("99999999999999999999"), false},
   };
 }
+// clang-format on
 
 class ReportTest : public ::testing::TestWithParam<TReportCase> {};
 
 TEST_P(ReportTest, ReportOnStandardOutputOnly) {
   const TReportCase& c = GetParam();
   TFakePop3Server server(Mailbox(kBox));
-  if (c.stat) server.On("STAT", *c.stat);
+  if (c.stat)
+    server.On("STAT", *c.stat);
   server.Start();
   TRunResult r = RunAgainst(server, c.args);
   ExpectExited(r);
@@ -230,7 +239,8 @@ TEST_P(ReportTest, ReportOnStandardOutputOnly) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Uncaught, ReportTest, ::testing::ValuesIn(ReportCases()),
+INSTANTIATE_TEST_SUITE_P(Uncaught, ReportTest,
+                         ::testing::ValuesIn(ReportCases()),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Settings from INI files and switches, end to end: what the program sends
 // and prints shows which values it took.
 #include <gtest/gtest.h>
+
 #include <filesystem>
 
 #include "tests/app/e2e_support.h"
@@ -14,7 +15,6 @@ const std::vector<std::string> kBox = ThreeMessages();
 
 std::string H(int n) { return HeaderOf(kBox[n - 1]); }
 std::string P(int n) { return Printed(kBox[n - 1]); }
-
 
 // "$A" in an INI text stands for the server's address.
 std::string WithAddress(std::string text, const std::string& address) {
@@ -43,6 +43,7 @@ std::vector<std::string> LoggedIn(std::initializer_list<std::string> lines) {
   return Concat(Login(), Lines(lines));
 }
 
+// clang-format off
 std::vector<TIniCase> IniCases() {
   const auto all = LoggedIn({"STAT", "RETR 3", "RETR 2", "RETR 1", "Quit"});
   const auto count = LoggedIn({"STAT", "Quit"});
@@ -105,6 +106,7 @@ std::vector<TIniCase> IniCases() {
        LoggedIn({"STAT", "TOP 1 0", "TOP 2 0", "TOP 3 0", "Quit"})},
   };
 }
+// clang-format on
 
 class IniTest : public ::testing::TestWithParam<TIniCase> {};
 
@@ -135,9 +137,10 @@ TEST(IniFilesTest, LastFileReplacesAllValues) {
   server.Start();
   TTempDir dir;
   std::string first = dir.Write(
-      "first.ini", WithAddress(kLogin + "GetHeaderOnly=1\nBoundary===\n", server.Address()));
-  std::string second =
-      dir.Write("second.ini", WithAddress(kLogin + "NumOfRcv=2\n", server.Address()));
+      "first.ini",
+      WithAddress(kLogin + "GetHeaderOnly=1\nBoundary===\n", server.Address()));
+  std::string second = dir.Write(
+      "second.ini", WithAddress(kLogin + "NumOfRcv=2\n", server.Address()));
   TRunResult r = RunVeldin({"-i", first, "-i", second});
   ExpectExited(r);
   EXPECT_EQ(r.exit_code, 0);
@@ -161,7 +164,8 @@ TEST_P(IniLookupTest, FindsOrSkipsSilently) {
   TFakePop3Server server(Mailbox(kBox));
   server.Start();
   TTempDir dir;
-  dir.Write("count.ini", WithAddress(kLogin + "GetNumOnly=1\n", server.Address()));
+  dir.Write("count.ini",
+            WithAddress(kLogin + "GetNumOnly=1\n", server.Address()));
   fs::create_directory(dir.Path() + "/folder.ini");
   TRunOptions options;
   options.args = {"-s", server.Address(), "-u", "user", "-p", "secret"};
@@ -175,6 +179,7 @@ TEST_P(IniLookupTest, FindsOrSkipsSilently) {
   EXPECT_EQ(r.out, GetParam().out);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Files, IniLookupTest,
     ::testing::ValuesIn(std::vector<TLookupCase>{
@@ -188,6 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
          "3\r\n"},
     }),
     [](const auto& info) { return info.param.name; });
+// clang-format on
 
 // Login values from switches, sent byte for byte.
 struct TLoginCase {
@@ -218,6 +224,7 @@ TEST_P(LoginTest, SendsCredentialsAsGiven) {
   EXPECT_EQ(server.Received(), c.received);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Switches, LoginTest,
     ::testing::ValuesIn(std::vector<TLoginCase>{
@@ -232,14 +239,15 @@ INSTANTIATE_TEST_SUITE_P(
          Lines({"USER -n", "PASS -d", "STAT", "Quit"})},
     }),
     [](const auto& info) { return info.param.name; });
+// clang-format on
 
 // The host: the last "-s" counts; none at all cannot connect.
 TEST(HostTest, LaterServerSwitchWins) {
   TRefusingAddress nobody;
   TFakePop3Server server(Mailbox(kBox));
   server.Start();
-  TRunResult r = RunVeldin({"-s", nobody.Address(), "-u", "user", "-p", "secret",
-                            "-n", "-s", server.Address()});
+  TRunResult r = RunVeldin({"-s", nobody.Address(), "-u", "user", "-p",
+                            "secret", "-n", "-s", server.Address()});
   ExpectExited(r);
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out, "3\r\n");

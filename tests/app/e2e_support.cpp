@@ -4,10 +4,10 @@
 
 namespace e2e {
 
-TRunResult RunAgainst(const TFakePop3Server& server, std::vector<std::string> args,
-                      TStdoutTarget target) {
-  std::vector<std::string> all = {"-s", server.Address(), "-u", "user", "-p",
-                                  "secret"};
+TRunResult RunAgainst(const TFakePop3Server& server,
+                      std::vector<std::string> args, TStdoutTarget target) {
+  std::vector<std::string> all = {"-s", server.Address(), "-u", "user",
+                                  "-p", "secret"};
   all.insert(all.end(), args.begin(), args.end());
   return RunVeldin(std::move(all), target);
 }
@@ -27,8 +27,8 @@ void ExpectExited(const TRunResult& r) {
 namespace {
 
 // Fills the report format's places in order; "%p" stands for the address.
-std::string FillReport(const std::string& class_name, const std::string& address,
-                       const std::string& message) {
+std::string FillReport(const std::string& class_name,
+                       const std::string& address, const std::string& message) {
   std::string format = texts::kReportFormat;
   std::string full_stop = !message.empty() && message.back() != '.' ? "." : "";
   std::vector<std::string> values = {class_name, "veldin", address, message,

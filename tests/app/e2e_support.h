@@ -1,7 +1,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 
 #include <filesystem>
@@ -51,7 +50,8 @@ inline std::string ErrLine(int n, const char* text) {
   return std::to_string(n) + text + kCrLf;
 }
 
-inline std::vector<std::string> Lines(std::initializer_list<std::string> lines) {
+inline std::vector<std::string> Lines(
+    std::initializer_list<std::string> lines) {
   std::vector<std::string> out;
   for (const auto& l : lines) out.push_back(l + kCrLf);
   return out;
@@ -70,17 +70,19 @@ inline std::vector<std::string> Concat(std::vector<std::string> a,
 
 // Runs the program against `server` (already started) as user/secret,
 // appending `args` after the login switches.
-TRunResult RunAgainst(const TFakePop3Server& server, std::vector<std::string> args,
+TRunResult RunAgainst(const TFakePop3Server& server,
+                      std::vector<std::string> args,
                       TStdoutTarget target = TStdoutTarget::kCapture);
 TRunResult RunVeldin(std::vector<std::string> args,
-               TStdoutTarget target = TStdoutTarget::kCapture);
+                     TStdoutTarget target = TStdoutTarget::kCapture);
 
 // A directory under /tmp for INI files, removed with everything in it.
 class TTempDir {
  public:
   TTempDir() {
     char name[] = "/tmp/veldin-e2e-XXXXXX";
-    if (mkdtemp(name) == nullptr) throw std::runtime_error("mkdtemp failed");
+    if (mkdtemp(name) == nullptr)
+      throw std::runtime_error("mkdtemp failed");
     path_ = name;
   }
   ~TTempDir() {

@@ -25,6 +25,7 @@ struct TModeCase {
 
 void PrintTo(const TModeCase& c, std::ostream* os) { *os << c.name; }
 
+// clang-format off
 std::vector<TModeCase> ModeCases() {
   const std::string S = "==sep==\r\n";
   const auto all_tops = Lines({"TOP 1 0", "TOP 2 0", "TOP 3 0"});
@@ -95,6 +96,7 @@ std::vector<TModeCase> ModeCases() {
       {"LaterNumberWins", {"-r", "1", "-r", "3"}, P(3), Lines({"RETR 3"})},
   };
 }
+// clang-format on
 
 class ModeTest : public ::testing::TestWithParam<TModeCase> {};
 
@@ -137,6 +139,7 @@ TEST_P(EmptyMailboxTest, EndsNormally) {
   EXPECT_EQ(server.Received(), Concat(Login(), Lines({"STAT", "Quit"})));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Modes, EmptyMailboxTest,
     ::testing::ValuesIn(std::vector<TEmptyCase>{
@@ -146,6 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
         {"WholeWithDelete", {"-d", "-b", "S"}, ""},
     }),
     [](const auto& info) { return info.param.name; });
+// clang-format on
 
 // Message bodies reach standard output as the client must see them: stuffed
 // dots removed, nothing else changed.
@@ -167,6 +171,7 @@ TEST_P(BodyTest, PrintedExactlyAsStored) {
   EXPECT_EQ(r.out, GetParam().raw + "\r\n");
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Messages, BodyTest,
     ::testing::ValuesIn(std::vector<TBodyCase>{
@@ -178,6 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
         {"LoneCarriageReturnInsideLine", "A: b\r\n\r\nx\ry\r\n"},
     }),
     [](const auto& info) { return info.param.name; });
+// clang-format on
 
 // A large message goes through whole; printing must not lose or reorder
 // anything when the output fills several pipe buffers.

@@ -38,6 +38,7 @@ struct TSilenceCase {
 
 void PrintTo(const TSilenceCase& c, std::ostream* os) { *os << c.name; }
 
+// clang-format off
 std::vector<TSilenceCase> SilenceCases() {
   using R = TReaction;
   const std::string timed_out = ErrLine(texts::kTimedOut);
@@ -71,14 +72,17 @@ std::vector<TSilenceCase> SilenceCases() {
        AfterLogin({"STAT", "RETR 2", "DELE 2"})},
   };
 }
+// clang-format on
 
 class SilenceTest : public ::testing::TestWithParam<TSilenceCase> {};
 
 TEST_P(SilenceTest, EndsInTime) {
   const TSilenceCase& c = GetParam();
   TFakePop3Server server(Mailbox(kBox));
-  if (c.greeting) server.SetGreeting(*c.greeting);
-  for (const auto& [command, reaction] : c.reactions) server.On(command, reaction);
+  if (c.greeting)
+    server.SetGreeting(*c.greeting);
+  for (const auto& [command, reaction] : c.reactions)
+    server.On(command, reaction);
   server.Start();
   TRunResult r = RunAgainst(server, c.args);
   ExpectExited(r);
@@ -89,7 +93,8 @@ TEST_P(SilenceTest, EndsInTime) {
   EXPECT_EQ(server.Received(), c.received);
 }
 
-INSTANTIATE_TEST_SUITE_P(Watchdog, SilenceTest, ::testing::ValuesIn(SilenceCases()),
+INSTANTIATE_TEST_SUITE_P(Watchdog, SilenceTest,
+                         ::testing::ValuesIn(SilenceCases()),
                          [](const auto& info) { return info.param.name; });
 
 // Which stretches share one countdown: slow answers (the server waits
@@ -105,6 +110,7 @@ struct TCountdownCase {
 
 void PrintTo(const TCountdownCase& c, std::ostream* os) { *os << c.name; }
 
+// clang-format off
 std::vector<TCountdownCase> CountdownCases() {
   return {
       {"CountModeStaysArmedAfterLogin", {{"PASS secret", 900}, {"STAT", 900}},
@@ -125,6 +131,7 @@ std::vector<TCountdownCase> CountdownCases() {
        {"-r", "1", "-d"}, false, P(1)},
   };
 }
+// clang-format on
 
 class CountdownTest : public ::testing::TestWithParam<TCountdownCase> {};
 
@@ -153,8 +160,8 @@ TEST(WatchdogIniTest, TimeoutFromFileInMilliseconds) {
   server.SetGreeting(TReaction::Stall());
   server.Start();
   TTempDir dir;
-  std::string ini = dir.Write("w.ini", "[VELDIN]\nSERVER=" + server.Address() +
-                                           "\nTimeout=0x3E8\n");
+  std::string ini = dir.Write(
+      "w.ini", "[VELDIN]\nSERVER=" + server.Address() + "\nTimeout=0x3E8\n");
   TRunResult r = RunVeldin({"-i", ini});
   ExpectExited(r);
   EXPECT_LT(r.elapsed, kGenerous);
@@ -165,7 +172,8 @@ TEST(WatchdogIniTest, TimeoutFromFileInMilliseconds) {
 
 // A run in which every step answers at once is not cut short by a short
 // watchdog, nor by none at all.
-class QuickRunTest : public ::testing::TestWithParam<std::vector<std::string>> {};
+class QuickRunTest : public ::testing::TestWithParam<std::vector<std::string>> {
+};
 
 TEST_P(QuickRunTest, CompletesNormally) {
   TFakePop3Server server(Mailbox(kBox));
@@ -177,11 +185,12 @@ TEST_P(QuickRunTest, CompletesNormally) {
   EXPECT_EQ(r.out, H(1) + H(2) + H(3));
 }
 
-INSTANTIATE_TEST_SUITE_P(Watchdog, QuickRunTest,
-                         ::testing::Values(std::vector<std::string>{"-h", "-t", "1"},
-                                           std::vector<std::string>{"-h", "-t", "0"},
-                                           std::vector<std::string>{"-h", "-t", "30"},
-                                           std::vector<std::string>{"-h", "-t", "4294967"}));
+INSTANTIATE_TEST_SUITE_P(
+    Watchdog, QuickRunTest,
+    ::testing::Values(std::vector<std::string>{"-h", "-t", "1"},
+                      std::vector<std::string>{"-h", "-t", "0"},
+                      std::vector<std::string>{"-h", "-t", "30"},
+                      std::vector<std::string>{"-h", "-t", "4294967"}));
 
 // A line end inside a user name or password would let it carry commands of
 // its own; such values are refused before any connection is made.
@@ -208,6 +217,7 @@ TEST_P(CredentialTest, RefusedBeforeConnecting) {
   EXPECT_EQ(server.Received(), std::vector<std::string>{});
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Login, CredentialTest,
     ::testing::ValuesIn(std::vector<TCredentialCase>{
@@ -219,6 +229,7 @@ INSTANTIATE_TEST_SUITE_P(
         {"LineEndAtStartOfPassword", "user", "\r\nsecret"},
     }),
     [](const auto& info) { return info.param.name; });
+// clang-format on
 
 }  // namespace
 }  // namespace e2e

@@ -30,11 +30,13 @@ sockaddr_in LoopbackAddress(int n) {
 int BindFreeLoopback(bool listening, std::string& address) {
   for (int n = 2; n <= 254; ++n) {
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) throw std::runtime_error("socket failed");
+    if (fd < 0)
+      throw std::runtime_error("socket failed");
     // Only listeners share with TIME_WAIT leftovers; the refusing holder
     // must keep every other socket off its address.
     int on = 1;
-    if (listening) setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    if (listening)
+      setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     sockaddr_in addr = LoopbackAddress(n);
     bool ok = bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
               (!listening || listen(fd, 8) == 0);
@@ -54,75 +56,41 @@ int BindFreeLoopback(bool listening, std::string& address) {
 void SendAll(int fd, const std::string& bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t n = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // the client is gone; what it missed is its problem
+    ssize_t n =
+        send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return;  // the client is gone; what it missed is its problem
     done += static_cast<size_t>(n);
   }
-}
-
-std::vector<std::string> SplitLines(const std::string& raw) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < raw.size()) {
-    size_t end = raw.find("\r\n", start);
-    if (end == std::string::npos) {
-      lines.push_back(raw.substr(start));
-      break;
-    }
-    lines.push_back(raw.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
-
-// The multi-line answer form: dot-stuffed lines, then the "." line.
-std::string Stuffed(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const auto& line : lines) {
-    if (!line.empty() && line[0] == '.') out += '.';
-    out += line + "\r\n";
-  }
-  return out + ".\r\n";
-}
-
-std::string Upper(std::string s) {
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return s;
-}
-
-// Strict decimal, as a server checks a message number; -1 when malformed.
-int ParseNumber(const std::string& s) {
-  if (s.empty() || s.size() > 9) return -1;
-  for (char c : s) {
-    if (c < '0' || c > '9') return -1;
-  }
-  return std::stoi(s);
 }
 
 }  // namespace
 
 TFakePop3Server::TFakePop3Server(TMailbox mailbox)
-    : mailbox_(std::move(mailbox)), deleted_(mailbox_.messages.size(), false) {}
+    : mailbox_(std::move(mailbox)) {}
 
 TFakePop3Server::~TFakePop3Server() {
   Stop();
-  if (listen_fd_ >= 0) close(listen_fd_);
+  if (listen_fd_ >= 0)
+    close(listen_fd_);
   for (int fd : wake_) {
-    if (fd >= 0) close(fd);
+    if (fd >= 0)
+      close(fd);
   }
 }
 
 void TFakePop3Server::Start() {
-  if (pipe2(wake_, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
+  if (pipe2(wake_, O_CLOEXEC) != 0)
+    throw std::runtime_error("pipe2 failed");
   listen_fd_ = BindFreeLoopback(true, address_);
   thread_ = std::thread([this] { Serve(); });
 }
 
 void TFakePop3Server::Stop() {
-  if (!thread_.joinable()) return;
+  if (!thread_.joinable())
+    return;
   stopping_ = true;
   char byte = 1;
   [[maybe_unused]] ssize_t n = write(wake_[1], &byte, 1);
@@ -144,10 +112,12 @@ int TFakePop3Server::Connections() {
 void TFakePop3Server::Serve() {
   while (!stopping_) {
     struct pollfd fds[2] = {{listen_fd_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-    if (poll(fds, 2, -1) < 0) continue;
+    if (poll(fds, 2, -1) < 0)
+      continue;
     if (fds[0].revents & POLLIN) {
       int fd = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
-      if (fd < 0) continue;
+      if (fd < 0)
+        continue;
       {
         std::lock_guard<std::mutex> lock(mutex_);
         ++connections_;
@@ -159,25 +129,28 @@ void TFakePop3Server::Serve() {
 }
 
 void TFakePop3Server::Session(int fd) {
-  user_.clear();
-  logged_in_ = false;
-  if (!Perform(fd, greeting_)) return;
+  mailbox_.Restart();
+  if (!Perform(fd, greeting_))
+    return;
   std::string pending;
   std::vector<std::string> lines;
   while (ReadLines(fd, pending, lines)) {
     for (const auto& line : lines) {
       std::string command = line.substr(0, line.size() - 1);  // drop LF
-      if (!command.empty() && command.back() == '\r') command.pop_back();
+      if (!command.empty() && command.back() == '\r')
+        command.pop_back();
       // The mailbox state follows every command; a scripted reaction only
       // replaces what is sent back.
-      TReaction reaction = Answer(command);
+      TReaction reaction = mailbox_.Answer(command);
       auto it = reactions_.find(command);
-      if (it != reactions_.end()) reaction = it->second;
+      if (it != reactions_.end())
+        reaction = it->second;
       auto delay = delays_.find(command);
       if (delay != delays_.end()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(delay->second));
       }
-      if (!Perform(fd, reaction)) return;
+      if (!Perform(fd, reaction))
+        return;
     }
   }
 }
@@ -192,11 +165,15 @@ bool TFakePop3Server::ReadLines(int fd, std::string& pending,
   for (;;) {
     struct pollfd fds[2] = {{fd, POLLIN, 0}, {wake_[0], POLLIN, 0}};
     int ready = stopping_ ? poll(fds, 1, kDrainMs) : poll(fds, 2, -1);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return false;
-    if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+    if (ready < 0 && errno == EINTR)
+      continue;
+    if (ready <= 0)
+      return false;
+    if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR)))
+      continue;
     ssize_t n = recv(fd, buffer, sizeof buffer, 0);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR)
+      continue;
     if (n <= 0) {
       if (!pending.empty()) {  // a last line without its line end
         std::lock_guard<std::mutex> lock(mutex_);
@@ -228,7 +205,9 @@ bool TFakePop3Server::Perform(int fd, const TReaction& reaction) {
       shutdown(fd, SHUT_WR);
       return false;
     case TReaction::kReset: {
-      struct linger abort_close{1, 0};
+      struct linger abort_close {
+        1, 0
+      };
       setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort_close, sizeof abort_close);
       return false;
     }
@@ -248,69 +227,11 @@ bool TFakePop3Server::Stall(int fd) {
   return false;
 }
 
-TReaction TFakePop3Server::Answer(const std::string& command) {
-  size_t space = command.find(' ');
-  std::string verb = Upper(command.substr(0, space));
-  std::string arg = space == std::string::npos ? "" : command.substr(space + 1);
-  if (verb == "QUIT") return TReaction::Close("+OK bye\r\n");
-  if (verb == "USER") {
-    user_ = arg;
-    return TReaction::Reply("+OK");
-  }
-  if (verb == "PASS") {
-    logged_in_ = user_ == mailbox_.user && arg == mailbox_.password;
-    return TReaction::Reply(logged_in_ ? "+OK logged in" : "-ERR invalid password");
-  }
-  if (!logged_in_) return TReaction::Reply("-ERR not logged in");
-  if (verb == "NOOP") return TReaction::Reply("+OK");
-  if (verb == "STAT") {
-    size_t count = 0, total = 0;
-    for (size_t i = 0; i < mailbox_.messages.size(); ++i) {
-      if (deleted_[i]) continue;
-      ++count;
-      total += mailbox_.messages[i].size();
-    }
-    return TReaction::Reply("+OK " + std::to_string(count) + " " +
-                            std::to_string(total));
-  }
-  std::string number_text = arg.substr(0, arg.find(' '));
-  int n = ParseNumber(number_text);
-  bool exists = n >= 1 && static_cast<size_t>(n) <= mailbox_.messages.size() &&
-                !deleted_[n - 1];
-  if (verb != "LIST" && verb != "TOP" && verb != "RETR" && verb != "DELE") {
-    return TReaction::Reply("-ERR unknown command");
-  }
-  if (!exists) return TReaction::Reply("-ERR no such message");
-  const std::string& raw = mailbox_.messages[n - 1];
-  std::vector<std::string> lines = SplitLines(raw);
-  if (verb == "LIST") {
-    return TReaction::Reply("+OK " + number_text + " " + std::to_string(raw.size()));
-  }
-  if (verb == "DELE") {
-    deleted_[n - 1] = true;
-    return TReaction::Reply("+OK deleted");
-  }
-  if (verb == "RETR") {
-    return TReaction::Raw("+OK " + std::to_string(raw.size()) + " octets\r\n" +
-                          Stuffed(lines));
-  }
-  // TOP n k: the header, the empty line after it, then k body lines.
-  size_t count_at = arg.find(' ');
-  int body_lines =
-      count_at == std::string::npos ? -1 : ParseNumber(arg.substr(count_at + 1));
-  if (body_lines < 0) return TReaction::Reply("-ERR bad line count");
-  std::vector<std::string> top;
-  size_t i = 0;
-  while (i < lines.size() && !lines[i].empty()) top.push_back(lines[i++]);
-  top.push_back("");
-  for (++i; i < lines.size() && body_lines > 0; ++i, --body_lines) {
-    top.push_back(lines[i]);
-  }
-  return TReaction::Raw("+OK\r\n" + Stuffed(top));
+TRefusingAddress::TRefusingAddress() {
+  fd_ = BindFreeLoopback(false, address_);
 }
 
-TRefusingAddress::TRefusingAddress() { fd_ = BindFreeLoopback(false, address_); }
-
 TRefusingAddress::~TRefusingAddress() {
-  if (fd_ >= 0) close(fd_);
+  if (fd_ >= 0)
+    close(fd_);
 }

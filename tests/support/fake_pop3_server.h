@@ -7,31 +7,10 @@
 #include <thread>
 #include <vector>
 
-// What the server does with one command line (or at the greeting): send
-// `text` as is, then go on, close, reset, or go silent until stopped.
-struct TReaction {
-  enum TAfter { kContinue, kClose, kReset, kStall };
-  std::string text;
-  TAfter after = kContinue;
+#include "tests/support/fake_pop3_mailbox.h"
 
-  static TReaction Reply(std::string line) {
-    return {std::move(line) + "\r\n", kContinue};
-  }
-  static TReaction Raw(std::string bytes) { return {std::move(bytes), kContinue}; }
-  static TReaction Close(std::string bytes = {}) { return {std::move(bytes), kClose}; }
-  static TReaction Reset(std::string bytes = {}) { return {std::move(bytes), kReset}; }
-  static TReaction Stall(std::string bytes = {}) { return {std::move(bytes), kStall}; }
-};
-
-// A mailbox behind a POP3 server on 127.0.0.N port 110, run by a thread of
-// the test process. Messages are given as the raw bytes a client should end
-// up with (lines ending in CR LF); the server dot-stuffs them on the wire.
-struct TMailbox {
-  std::string user = "user";
-  std::string password = "secret";
-  std::vector<std::string> messages;
-};
-
+// A POP3 server on 127.0.0.N port 110, run by a thread of the test process,
+// answering from a TMailbox unless a command's reaction is scripted.
 class TFakePop3Server {
  public:
   explicit TFakePop3Server(TMailbox mailbox);
@@ -48,7 +27,9 @@ class TFakePop3Server {
     reactions_[command] = std::move(reaction);
   }
   // Waits `ms` milliseconds before answering `command`, whatever the answer.
-  void DelayBefore(const std::string& command, int ms) { delays_[command] = ms; }
+  void DelayBefore(const std::string& command, int ms) {
+    delays_[command] = ms;
+  }
 
   // Binds the first free 127.0.0.N:110, N from 2 up, and starts serving.
   void Start();
@@ -68,10 +49,8 @@ class TFakePop3Server {
   bool Perform(int fd, const TReaction& reaction);
   bool Stall(int fd);
   bool ReadLines(int fd, std::string& pending, std::vector<std::string>& lines);
-  TReaction Answer(const std::string& command);
 
-  TMailbox mailbox_;
-  std::vector<bool> deleted_;
+  TMailboxState mailbox_;
   TReaction greeting_ = TReaction::Reply("+OK ready");
   std::map<std::string, TReaction> reactions_;
   std::map<std::string, int> delays_;
@@ -83,8 +62,6 @@ class TFakePop3Server {
   std::mutex mutex_;
   std::vector<std::string> received_;
   int connections_ = 0;
-  std::string user_;
-  bool logged_in_ = false;
 };
 
 // Holds 127.0.0.N:110 bound but not listening, so a connection to it is

@@ -4,8 +4,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/types.h>
-#include <termios.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,12 +23,14 @@ struct TPipe {
 
 TPipe MakePipe() {
   int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
+  if (pipe2(fds, O_CLOEXEC) != 0)
+    throw std::runtime_error("pipe2 failed");
   return {fds[0], fds[1]};
 }
 
 void CloseFd(int& fd) {
-  if (fd >= 0) close(fd);
+  if (fd >= 0)
+    close(fd);
   fd = -1;
 }
 
@@ -40,7 +42,8 @@ int OpenTerminal(TPipe& capture) {
     throw std::runtime_error("no pseudo-terminal");
   }
   int slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (slave < 0) throw std::runtime_error("cannot open the terminal side");
+  if (slave < 0)
+    throw std::runtime_error("cannot open the terminal side");
   struct termios mode;
   tcgetattr(slave, &mode);
   cfmakeraw(&mode);
@@ -58,7 +61,8 @@ int OpenStdoutTarget(TStdoutTarget target, TPipe& capture) {
       return capture.write;
     case TStdoutTarget::kDevFull: {
       int fd = open("/dev/full", O_WRONLY | O_CLOEXEC);
-      if (fd < 0) throw std::runtime_error("cannot open /dev/full");
+      if (fd < 0)
+        throw std::runtime_error("cannot open /dev/full");
       return fd;
     }
     case TStdoutTarget::kTerminal:
@@ -75,14 +79,16 @@ int OpenStdoutTarget(TStdoutTarget target, TPipe& capture) {
 // Runs in the forked child: only async-signal-safe calls from here on.
 [[noreturn]] void ExecChild(const char* path, char* const argv[],
                             const char* dir, int in, int out, int err) {
-  if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
-  struct sigaction dfl{};
+  if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
+    _exit(126);
+  struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
   sigaction(SIGPIPE, &dfl, nullptr);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
-  if (dir != nullptr && chdir(dir) != 0) _exit(126);
+  if (dir != nullptr && chdir(dir) != 0)
+    _exit(126);
   execv(path, argv);
   _exit(127);
 }
@@ -102,10 +108,13 @@ void Collect(pid_t pid, int out_fd, int err_fd, Clock::time_point deadline,
     }
     int wait_ms = result.killed ? 1000 : static_cast<int>(left.count()) + 1;
     int ready = poll(fds, 2, wait_ms);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready == 0 && result.killed) break;  // a stray holder of the pipe
+    if (ready < 0 && errno == EINTR)
+      continue;
+    if (ready == 0 && result.killed)
+      break;  // a stray holder of the pipe
     for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      if (fds[i].fd < 0 || fds[i].revents == 0)
+        continue;
       ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
       if (n > 0) {
         sinks[i]->append(buffer, static_cast<size_t>(n));
@@ -120,16 +129,20 @@ void WaitForChild(pid_t pid, Clock::time_point deadline, TRunResult& result) {
   int status = 0;
   for (;;) {
     pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid) break;
-    if (done < 0 && errno != EINTR) throw std::runtime_error("waitpid failed");
+    if (done == pid)
+      break;
+    if (done < 0 && errno != EINTR)
+      throw std::runtime_error("waitpid failed");
     if (!result.killed && Clock::now() >= deadline) {
       kill(pid, SIGKILL);
       result.killed = true;
     }
     usleep(2000);
   }
-  if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
-  if (WIFSIGNALED(status) && !result.killed) result.signal = WTERMSIG(status);
+  if (WIFEXITED(status))
+    result.exit_code = WEXITSTATUS(status);
+  if (WIFSIGNALED(status) && !result.killed)
+    result.signal = WTERMSIG(status);
 }
 
 }  // namespace

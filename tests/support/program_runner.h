@@ -25,8 +25,8 @@ struct TRunResult {
   std::string out;  // standard output bytes (kCapture and kTerminal)
   std::string err;  // standard error bytes
   int exit_code = -1;
-  int signal = 0;          // non-zero when the child died by a signal
-  bool killed = false;     // the runner killed it at the deadline
+  int signal = 0;       // non-zero when the child died by a signal
+  bool killed = false;  // the runner killed it at the deadline
   std::chrono::milliseconds elapsed{0};
 
   // True when the child ended by exiting, not by a signal or the deadline.

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// What the server does with one command line (or at the greeting): send
+// `text` as is, then go on, close, reset, or go silent until stopped.
+struct TReaction {
+  enum TAfter { kContinue, kClose, kReset, kStall };
+  std::string text;
+  TAfter after = kContinue;
+
+  static TReaction Reply(std::string line) {
+    return {std::move(line) + "\r\n", kContinue};
+  }
+  static TReaction Raw(std::string bytes) {
+    return {std::move(bytes), kContinue};
+  }
+  static TReaction Close(std::string bytes = {}) {
+    return {std::move(bytes), kClose};
+  }
+  static TReaction Reset(std::string bytes = {}) {
+    return {std::move(bytes), kReset};
+  }
+  static TReaction Stall(std::string bytes = {}) {
+    return {std::move(bytes), kStall};
+  }
+};
+
+// A mailbox behind the fake POP3 server. Messages are given as the raw
+// bytes a client should end up with (lines ending in CR LF); the answers
+// dot-stuff them on the wire.
+struct TMailbox {
+  std::string user = "user";
+  std::string password = "secret";
+  std::vector<std::string> messages;
+};
+
+// One session's view of the mailbox: the login and the deletions so far,
+// and the generic answer to each command.
+class TMailboxState {
+ public:
+  explicit TMailboxState(TMailbox mailbox)
+      : mailbox_(std::move(mailbox)),
+        deleted_(mailbox_.messages.size(), false) {}
+
+  // A new connection: logged out again.
+  void Restart() {
+    user_.clear();
+    logged_in_ = false;
+  }
+  // `command` is the line without its line end.
+  TReaction Answer(const std::string& command);
+
+ private:
+  TMailbox mailbox_;
+  std::vector<bool> deleted_;
+  std::string user_;
+  bool logged_in_ = false;
+};
