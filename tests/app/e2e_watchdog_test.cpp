@@ -231,5 +231,50 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 // clang-format on
 
+// The same bytes from an INI file, where a reader may also end the value at
+// them: either way the login fails before any of them reaches the server.
+struct TIniCredentialCase {
+  std::string name;
+  std::string user;
+  std::string password;
+};
+
+void PrintTo(const TIniCredentialCase& c, std::ostream* os) { *os << c.name; }
+
+class IniCredentialTest : public ::testing::TestWithParam<TIniCredentialCase> {
+};
+
+TEST_P(IniCredentialTest, NothingSmuggledToTheServer) {
+  TFakePop3Server server(Mailbox(kBox));
+  server.Start();
+  TTempDir dir;
+  std::string ini = dir.Write("c.ini", "[VELDIN]\nSERVER=" + server.Address() +
+                                           "\nUSER=" + GetParam().user +
+                                           "\nPASSWORD=" + GetParam().password +
+                                           "\nGetNumOnly=1\n");
+  TRunResult r = RunVeldin({"-i", ini});
+  ExpectExited(r);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, ErrLine(texts::kConnectFailed));
+  EXPECT_EQ(r.out, "");
+  for (const std::string& line : server.Received()) {
+    std::string body = line.substr(0, line.size() - 2);
+    EXPECT_EQ(body.find_first_of(std::string("\r\n\0", 3)), std::string::npos)
+        << "line sent: " << ::testing::PrintToString(line);
+  }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Login, IniCredentialTest,
+    ::testing::ValuesIn(std::vector<TIniCredentialCase>{
+        {"NulInUser", std::string("us\0er", 5), "secret"},
+        {"NulInPassword", "user", std::string("sec\0ret", 7)},
+        {"CarriageReturnInUser", "us\rer", "secret"},
+        {"CarriageReturnInPassword", "user", "sec\rret"},
+    }),
+    [](const auto& info) { return info.param.name; });
+// clang-format on
+
 }  // namespace
 }  // namespace e2e
