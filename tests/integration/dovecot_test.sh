@@ -3,11 +3,11 @@
 # holds the sample Maildir, and compares its output byte for byte with the
 # messages the server was given.
 #
-#   dovecot_test.sh GROUP VELDIN SCRIPTS_DIR ADDRESS
+#   dovecot_test.sh GROUP VELDIN SCRIPTS_DIR NETWORK
 #
 # GROUP: read (every mode, nothing deleted), delete ("-d"), login (refused
-# logins, no server, restart). Each group starts its own server on
-# ADDRESS:110.
+# logins, no server, restart). Each group starts its own server on port 110
+# of a free address NETWORK.N (NETWORK like 127.0.3).
 # Exit 0 all passed, 1 a check failed, 77 skipped (no server installed).
 set -uo pipefail
 group=$1

@@ -17,11 +17,14 @@ skip_or_fail() {
   exit "$SKIP"
 }
 
-# fixture_start SCRIPTS_DIR ADDRESS: sets $work, $address, $user, $password
-# and fills $work/msg/N (N = 1, 2, ...) with the server's messages.
+# fixture_start SCRIPTS_DIR NETWORK: starts the server on the first free
+# address NETWORK.1, NETWORK.2, ... (NETWORK like 127.0.3), so that test runs
+# of several build folders on one machine do not collide; sets $work,
+# $address, $user, $password and fills $work/msg/N (N = 1, 2, ...) with the
+# server's messages.
 fixture_start() {
   scripts=$1
-  address=$2
+  local network=$2
   user=veldin-test
   password='Pa55.word-with-dots'
   [ "$(id -u)" -eq 0 ] || skip_or_fail "starting the POP3 server on port 110 needs root"
@@ -48,9 +51,21 @@ fixture_start() {
   setsid bash -c 'while kill -0 "$0" 2>/dev/null; do sleep 1; done
     [ -d "$2" ] && bash "$1/stop-dovecot.sh" -d "$2/state"; rm -rf "$2"' \
     "$$" "$scripts" "$work" </dev/null >/dev/null 2>&1 &
-  bash "$scripts/start-dovecot.sh" -m "$work/Maildir" -a "$address" -u "$user" \
-    -p "$password" -d "$work/state" >/dev/null ||
-    { echo "FAIL: the POP3 server did not start" >&2; exit 1; }
+  local host
+  for host in $(seq 1 40); do
+    address=$network.$host
+    if bash "$scripts/start-dovecot.sh" -m "$work/Maildir" -a "$address" -u "$user" \
+      -p "$password" -d "$work/state" >"$work/start.log" 2>&1; then
+      echo "server on $address"
+      return
+    fi
+    # Another run holds this address (found in use, or lost the race to
+    # bind it); anything else is a real failure.
+    grep -qs 'already in use' "$work/start.log" "$work/state/dovecot.log" || break
+  done
+  echo "FAIL: the POP3 server did not start" >&2
+  cat "$work/start.log" >&2
+  exit 1
 }
 
 fixture_stop() {
