@@ -10,16 +10,6 @@
 namespace e2e {
 namespace {
 
-const std::vector<std::string> kBox = ThreeMessages();
-
-std::string P(int n) { return Printed(kBox[n - 1]); }
-std::string SizeLine(int n) {
-  return "Mail No. " + std::to_string(n) + " : " +
-         std::to_string(kBox[n - 1].size()) + " bytes\r\n";
-}
-std::vector<std::string> AfterLogin(std::initializer_list<std::string> lines) {
-  return Concat(Login(), Lines(lines));
-}
 
 // On a terminal every write statement shows at once. The server goes silent
 // at one command and the run is killed there: whatever the terminal holds

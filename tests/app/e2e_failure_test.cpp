@@ -11,30 +11,6 @@
 namespace e2e {
 namespace {
 
-const std::vector<std::string> kBox = ThreeMessages();
-
-std::string H(int n) { return HeaderOf(kBox[n - 1]); }
-std::string P(int n) { return Printed(kBox[n - 1]); }
-std::string SizeLine(int n) {
-  return "Mail No. " + std::to_string(n) + " : " +
-         std::to_string(kBox[n - 1].size()) + " bytes\r\n";
-}
-std::vector<std::string> AfterLogin(std::initializer_list<std::string> lines) {
-  return Concat(Login(), Lines(lines));
-}
-
-struct TScriptCase {
-  std::string name;
-  std::optional<TReaction> greeting;
-  std::vector<std::pair<std::string, TReaction>> reactions;
-  std::vector<std::string> args;
-  int exit_code;
-  std::string out;
-  std::string err;
-  std::vector<std::string> received;
-};
-
-void PrintTo(const TScriptCase& c, std::ostream* os) { *os << c.name; }
 
 // clang-format off
 std::vector<TScriptCase> ScriptCases() {
@@ -134,19 +110,7 @@ std::vector<TScriptCase> ScriptCases() {
 class ScriptedServerTest : public ::testing::TestWithParam<TScriptCase> {};
 
 TEST_P(ScriptedServerTest, EndsWithExpectedCodeOutputAndCommands) {
-  const TScriptCase& c = GetParam();
-  TFakePop3Server server(Mailbox(kBox));
-  if (c.greeting)
-    server.SetGreeting(*c.greeting);
-  for (const auto& [command, reaction] : c.reactions)
-    server.On(command, reaction);
-  server.Start();
-  TRunResult r = RunAgainst(server, c.args);
-  ExpectExited(r);
-  EXPECT_EQ(r.exit_code, c.exit_code);
-  EXPECT_EQ(r.err, c.err);
-  EXPECT_EQ(r.out, c.out);
-  EXPECT_EQ(server.Received(), c.received);
+  RunScriptCase(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, ScriptedServerTest,

@@ -11,10 +11,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::vector<std::string> kBox = ThreeMessages();
-
-std::string H(int n) { return HeaderOf(kBox[n - 1]); }
-std::string P(int n) { return Printed(kBox[n - 1]); }
 
 // "$A" in an INI text stands for the server's address.
 std::string WithAddress(std::string text, const std::string& address) {

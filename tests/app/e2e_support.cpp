@@ -19,6 +19,22 @@ TRunResult RunVeldin(std::vector<std::string> args, TStdoutTarget target) {
   return RunProgram(kProgram, options);
 }
 
+TRunResult RunScriptCase(const TScriptCase& c) {
+  TFakePop3Server server(Mailbox(kBox));
+  if (c.greeting) server.SetGreeting(*c.greeting);
+  for (const auto& [command, reaction] : c.reactions) {
+    server.On(command, reaction);
+  }
+  server.Start();
+  TRunResult r = RunAgainst(server, c.args);
+  ExpectExited(r);
+  EXPECT_EQ(r.exit_code, c.exit_code);
+  EXPECT_EQ(r.err, c.err);
+  EXPECT_EQ(r.out, c.out);
+  EXPECT_EQ(server.Received(), c.received);
+  return r;
+}
+
 void ExpectExited(const TRunResult& r) {
   EXPECT_EQ(r.signal, 0) << "the program died by signal " << r.signal;
   EXPECT_FALSE(r.killed) << "the program hung and was killed";

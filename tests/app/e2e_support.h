@@ -5,7 +5,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <ostream>
 #include <stdexcept>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -67,6 +70,38 @@ inline std::vector<std::string> Concat(std::vector<std::string> a,
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }
+
+// The standard box (ThreeMessages) and what the program prints of message n.
+inline const std::vector<std::string> kBox = ThreeMessages();
+inline std::string H(int n) { return HeaderOf(kBox[n - 1]); }
+inline std::string P(int n) { return Printed(kBox[n - 1]); }
+inline std::string Size(int n) { return std::to_string(kBox[n - 1].size()); }
+inline std::string SizeLine(int n) {
+  return "Mail No. " + std::to_string(n) + " : " + Size(n) + " bytes\r\n";
+}
+inline std::vector<std::string> AfterLogin(
+    std::initializer_list<std::string> lines) {
+  return Concat(Login(), Lines(lines));
+}
+
+// One run against the standard box with scripted server behaviour, and
+// everything it must produce.
+struct TScriptCase {
+  std::string name;
+  std::optional<TReaction> greeting;
+  std::vector<std::pair<std::string, TReaction>> reactions;
+  std::vector<std::string> args;
+  int exit_code;
+  std::string out;
+  std::string err;
+  std::vector<std::string> received;
+};
+
+inline void PrintTo(const TScriptCase& c, std::ostream* os) { *os << c.name; }
+
+// Runs the case and checks the exit code, both outputs and the exact
+// command lines the server received; the result is for further checks.
+TRunResult RunScriptCase(const TScriptCase& c);
 
 // Runs the program against `server` (already started) as user/secret,
 // appending `args` after the login switches.

@@ -7,15 +7,6 @@
 namespace e2e {
 namespace {
 
-const std::vector<std::string> kBox = ThreeMessages();
-
-std::string Size(int n) { return std::to_string(kBox[n - 1].size()); }
-std::string SizeLine(int n) {
-  return "Mail No. " + std::to_string(n) + " : " + Size(n) + " bytes\r\n";
-}
-std::string H(int n) { return HeaderOf(kBox[n - 1]); }
-std::string P(int n) { return Printed(kBox[n - 1]); }
-
 struct TModeCase {
   std::string name;
   std::vector<std::string> args;

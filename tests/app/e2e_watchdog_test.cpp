@@ -13,33 +13,9 @@ namespace {
 // this; only a hang or a missed expiry comes near it.
 constexpr std::chrono::milliseconds kGenerous{10000};
 
-const std::vector<std::string> kBox = ThreeMessages();
-
-std::string H(int n) { return HeaderOf(kBox[n - 1]); }
-std::string P(int n) { return Printed(kBox[n - 1]); }
-std::string SizeLine(int n) {
-  return "Mail No. " + std::to_string(n) + " : " +
-         std::to_string(kBox[n - 1].size()) + " bytes\r\n";
-}
-std::vector<std::string> AfterLogin(std::initializer_list<std::string> lines) {
-  return Concat(Login(), Lines(lines));
-}
-
-struct TSilenceCase {
-  std::string name;
-  std::optional<TReaction> greeting;
-  std::vector<std::pair<std::string, TReaction>> reactions;
-  std::vector<std::string> args;
-  int exit_code;
-  std::string out;
-  std::string err;
-  std::vector<std::string> received;
-};
-
-void PrintTo(const TSilenceCase& c, std::ostream* os) { *os << c.name; }
 
 // clang-format off
-std::vector<TSilenceCase> SilenceCases() {
+std::vector<TScriptCase> SilenceCases() {
   using R = TReaction;
   const std::string timed_out = ErrLine(texts::kTimedOut);
   const std::string S = "--\r\n";
@@ -77,23 +53,11 @@ std::vector<TSilenceCase> SilenceCases() {
 }
 // clang-format on
 
-class SilenceTest : public ::testing::TestWithParam<TSilenceCase> {};
+class SilenceTest : public ::testing::TestWithParam<TScriptCase> {};
 
 TEST_P(SilenceTest, EndsInTime) {
-  const TSilenceCase& c = GetParam();
-  TFakePop3Server server(Mailbox(kBox));
-  if (c.greeting)
-    server.SetGreeting(*c.greeting);
-  for (const auto& [command, reaction] : c.reactions)
-    server.On(command, reaction);
-  server.Start();
-  TRunResult r = RunAgainst(server, c.args);
-  ExpectExited(r);
+  const TRunResult r = RunScriptCase(GetParam());
   EXPECT_LT(r.elapsed, kGenerous);
-  EXPECT_EQ(r.exit_code, c.exit_code);
-  EXPECT_EQ(r.err, c.err);
-  EXPECT_EQ(r.out, c.out);
-  EXPECT_EQ(server.Received(), c.received);
 }
 
 INSTANTIATE_TEST_SUITE_P(Watchdog, SilenceTest,
