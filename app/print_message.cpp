@@ -15,53 +15,44 @@ void WriteList(TConsoleChannel& out, const TStrings& lines) {
 
 }  // namespace
 
-void TFetchRun::PrintRawMessage(std::int32_t number) {
-  TIdMessage& message = objects_.message;
-  message.ClearMessage();
+template <class Result, class Fetch>
+Result TFetchRun::FetchOrFail(std::int32_t number, const char* failure,
+                              Result failed, Fetch fetch) {
+  objects_.message.ClearMessage();
   objects_.watchdog.Arm();
-  bool fetched = false;
+  Result result = failed;
   try {
-    fetched = objects_.client.FetchRawMessage(number, message.Body());
+    result = fetch();
   } catch (...) {
     // Any exception is a failed fetch, told below like a failure result.
   }
-  if (!fetched) {
-    Fail(number, texts::kReceiveFailed, 2);
+  if (result == failed) {
+    Fail(number, failure, 2);
   }
   objects_.watchdog.Disarm();
+  return result;
+}
+
+void TFetchRun::PrintRawMessage(std::int32_t number) {
+  TIdMessage& message = objects_.message;
+  FetchOrFail(number, texts::kReceiveFailed, false, [&] {
+    return objects_.client.FetchRawMessage(number, message.Body());
+  });
   WriteList(objects_.output, message.Body());
 }
 
 void TFetchRun::PrintHeader(std::int32_t number) {
   TIdMessage& message = objects_.message;
-  message.ClearMessage();
-  objects_.watchdog.Arm();
-  bool fetched = false;
-  try {
-    fetched = objects_.client.FetchHeader(number, message);
-  } catch (...) {
-    // Any exception is a failed fetch, told below like a failure result.
-  }
-  if (!fetched) {
-    Fail(number, texts::kHeaderFailed, 2);
-  }
-  objects_.watchdog.Disarm();
+  FetchOrFail(number, texts::kHeaderFailed, false, [&] {
+    return objects_.client.FetchHeader(number, message);
+  });
   WriteList(objects_.output, message.HeaderLines());
 }
 
 void TFetchRun::PrintMessageSize(std::int32_t number) {
-  objects_.message.ClearMessage();
-  objects_.watchdog.Arm();
-  std::int32_t size = -1;
-  try {
-    size = objects_.client.FetchMessageSize(number);
-  } catch (...) {
-    // Any exception is a failed fetch, told below like a failure result.
-  }
-  if (size == -1) {
-    Fail(number, texts::kSizeFailed, 2);
-  }
-  objects_.watchdog.Disarm();
+  const std::int32_t size =
+      FetchOrFail(number, texts::kSizeFailed, std::int32_t{-1},
+                  [&] { return objects_.client.FetchMessageSize(number); });
   objects_.output.Write(std::to_string(size));
   objects_.output.EndStatement();
 }

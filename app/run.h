@@ -41,6 +41,12 @@ class TFetchRun {
   // standard output; a refusal ends the run with code 3 and `failure`.
   void DeleteAfterPrint(std::int32_t number, const char* failure);
   [[noreturn]] void Fail(std::int32_t number, const char* text, int code);
+  // Clears the record and runs `fetch` under the watchdog. Any exception,
+  // or a result equal to `failed`, ends the run with code 2 and `failure`;
+  // otherwise the watchdog is disarmed and the result returned.
+  template <class Result, class Fetch>
+  Result FetchOrFail(std::int32_t number, const char* failure, Result failed,
+                     Fetch fetch);
 
   const TRunSettings& settings_;
   TRunObjects objects_;
