@@ -87,6 +87,14 @@ class TIdTCPConnection : public TIdComponent {
 
  private:
   void AppendReceived(std::size_t count);
+  // Waits until a line ended by `terminator` is buffered and returns the
+  // 1-based position of the terminator; 0 when none came (ReadLine's empty
+  // result).
+  std::size_t WaitForLine(std::string_view terminator, int timeout);
+  // ReadLine with the default terminator and no time limit, but the line is
+  // left in the input buffer: `line` views it (valid until the next
+  // receive) and the result is the byte count to discard for it.
+  std::size_t PeekLine(std::string_view& line);
   // 1-based position of `terminator` in the input buffer, 0 when absent;
   // resumes where the previous unsuccessful search for it stopped.
   std::size_t FindInInput(std::string_view terminator);
