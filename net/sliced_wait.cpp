@@ -6,7 +6,7 @@
 #include "net/antifreeze.h"
 #include "net/exceptions.h"
 #include "net/socket_errors.h"
-#include "net/tcp_connection.h"
+#include "net/time_limit.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;

@@ -10,7 +10,7 @@
 
 #include "net/resolve.h"
 #include "net/socket_handle.h"
-#include "net/tcp_connection.h"
+#include "net/time_limit.h"
 
 namespace {
 bool FillAddress(const std::string& address, std::uint16_t port,
