@@ -7,7 +7,6 @@
 namespace {
 
 constexpr char kSection[] = "VELDIN";
-constexpr std::uint32_t kDefaultInterval = 60000;
 // The largest number of seconds whose milliseconds fit the timer's 32 bits.
 constexpr std::int64_t kMaxTimeoutSeconds = 4294967295LL / 1000;
 
@@ -40,7 +39,7 @@ void ApplyIniText(const std::string& text, TRunSettings& settings) {
   settings.NumOfRcv = ini.ReadInteger(kSection, "NumOfRcv", 0);
   // A negative value wraps into the timer's unsigned milliseconds.
   settings.Interval = static_cast<std::uint32_t>(
-      ini.ReadInteger(kSection, "Timeout", kDefaultInterval));
+      ini.ReadInteger(kSection, "Timeout", kDefaultTimeout));
   settings.DelServerFile = ini.ReadBool(kSection, "DelServerFile", false);
   settings.GetHeaderOnly = ini.ReadBool(kSection, "GetHeaderOnly", false);
   settings.GetMailSize = ini.ReadBool(kSection, "GetMailSize", false);
