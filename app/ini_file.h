@@ -10,7 +10,9 @@
 // reader does for what the program relies on: section and key names without
 // regard to case, the first section and key of a name win, blanks around
 // names and values dropped, one pair of matching quotes around a value
-// dropped, ";" lines are comments, values cut to 2047 bytes.
+// dropped, ";" lines are comments, values cut to 2047 bytes. Lines end at
+// CR LF, LF or a lone CR; a "[" line without "]" opens no section; a UTF-8
+// byte-order mark at the start of the text is skipped.
 class TIniFile {
  public:
   explicit TIniFile(std::string_view text);
