@@ -96,9 +96,9 @@ std::string TIniFile::ReadString(std::string_view section, std::string_view key,
   return value ? *value : std::string(fallback);
 }
 
-std::int32_t TIniFile::ReadInteger(std::string_view section,
-                                   std::string_view key,
-                                   std::int32_t fallback) const {
+std::int32_t TIniReader::ReadInteger(std::string_view section,
+                                     std::string_view key,
+                                     std::int32_t fallback) const {
   std::string text = ReadString(section, key, "");
   if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
     text = "$" + text.substr(2);
@@ -106,7 +106,7 @@ std::int32_t TIniFile::ReadInteger(std::string_view section,
   return StrToIntDef(text, fallback);
 }
 
-bool TIniFile::ReadBool(std::string_view section, std::string_view key,
-                        bool fallback) const {
+bool TIniReader::ReadBool(std::string_view section, std::string_view key,
+                          bool fallback) const {
   return ReadInteger(section, key, fallback ? 1 : 0) != 0;
 }

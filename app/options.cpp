@@ -30,8 +30,7 @@ std::uint32_t TimeoutSeconds(const std::string& value) {
 
 }  // namespace
 
-void ApplyIniText(const std::string& text, TRunSettings& settings) {
-  const TIniFile ini(text);
+void ApplyIni(const TIniReader& ini, TRunSettings& settings) {
   settings.Host = ini.ReadString(kSection, "SERVER", "");
   settings.UserId = ini.ReadString(kSection, "USER", "");
   settings.Password = ini.ReadString(kSection, "PASSWORD", "");
@@ -53,8 +52,10 @@ void ReadIniFiles(const std::vector<std::string>& args, TIniSource& source,
       continue;
     }
     settings.IniFileName = ArgAt(args, i + 1);
-    if (std::optional<std::string> text = source.Load(settings.IniFileName)) {
-      ApplyIniText(*text, settings);
+    // The reader is released when this pass over it ends, also by an
+    // exception.
+    if (std::unique_ptr<TIniReader> ini = source.Open(settings.IniFileName)) {
+      ApplyIni(*ini, settings);
     }
   }
 }
