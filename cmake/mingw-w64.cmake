@@ -18,4 +18,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Only system DLLs at run time: the C++ and thread run-times are linked in.
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run.sh)
+cmake_path(GET CMAKE_CURRENT_LIST_DIR PARENT_PATH _veldin_root)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${_veldin_root}/scripts/wine-run.sh)
