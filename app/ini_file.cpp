@@ -101,7 +101,10 @@ std::int32_t TIniReader::ReadInteger(std::string_view section,
                                      std::int32_t fallback) const {
   std::string text = ReadString(section, key, "");
   if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    text = "$" + text.substr(2);
+    // "0x1E" is read as "$1E". Edited in place: the concatenation trips a
+    // false overlap warning of the compiler at -O3.
+    text.erase(0, 1);
+    text[0] = '$';
   }
   return StrToIntDef(text, fallback);
 }
