@@ -108,8 +108,10 @@ std::string RandomLine(std::mt19937& random) {
   switch (random() % 4) {
     case 0:
       return RandomText(random);  // continuation, empty or no name at all
-    case 1:
-      return " " + RandomText(random);
+    case 1: {
+      std::string line(" ");  // appended: prepending trips a false warning
+      return line += RandomText(random);
+    }
     default:
       return std::string(kNames[random() % kNames.size()]) + ":" +
              RandomText(random);
