@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "net/socket_errors-posix.h"
 #include "net/socket_errors.h"
 
 namespace {
