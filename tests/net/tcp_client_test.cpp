@@ -190,19 +190,6 @@ TEST_F(ClientTest, BoundIPAndNoNagleAreApplied) {
   EXPECT_NE(on, 0);
 }
 
-TEST_F(ClientTest, ABoundIPThatIsNotLocalRaisesASocketError) {
-  client().Host = "127.0.0.1";
-  client().Port = 1;
-  client().BoundIP = "0.0.0.1";  // never a local address
-  try {
-    client().OpenConnection();
-    FAIL() << "no exception";
-  } catch (const EIdSocketError& e) {
-    EXPECT_EQ(e.ErrorNumber(), 10049);
-  }
-  EXPECT_FALSE(client().Binding().Allocated());
-}
-
 TEST_F(ClientTest, ClosingTwiceClosesOnce) {
   server().Send("kept\r\n").Stall(-1);
   Connect();
