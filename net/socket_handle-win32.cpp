@@ -35,10 +35,19 @@ int Chunk(std::size_t size) {
   return size > INT_MAX ? INT_MAX : static_cast<int>(size);
 }
 
-std::string DottedAddress(const sockaddr_in& address) {
+// One end of the connection as the system names it (getsockname or
+// getpeername).
+bool ReadEnd(int(WSAAPI* name_of)(SOCKET, sockaddr*, int*), SOCKET socket,
+             std::string& address, std::int32_t& port) {
+  sockaddr_in end{};
+  int length = sizeof end;
+  if (name_of(socket, reinterpret_cast<sockaddr*>(&end), &length) != 0)
+    return false;
   char text[INET_ADDRSTRLEN] = {};
-  ::inet_ntop(AF_INET, &address.sin_addr, text, sizeof text);
-  return text;
+  ::inet_ntop(AF_INET, &end.sin_addr, text, sizeof text);
+  address = text;
+  port = ntohs(end.sin_port);
+  return true;
 }
 }  // namespace
 
@@ -84,27 +93,11 @@ bool TIdSocketHandle::SetNoDelay() {
 }
 
 bool TIdSocketHandle::UpdateLocal() {
-  sockaddr_in local{};
-  int length = sizeof local;
-  if (::getsockname(Sock(handle_), reinterpret_cast<sockaddr*>(&local),
-                    &length) != 0) {
-    return false;
-  }
-  IP = DottedAddress(local);
-  Port = ntohs(local.sin_port);
-  return true;
+  return ReadEnd(::getsockname, Sock(handle_), IP, Port);
 }
 
 bool TIdSocketHandle::UpdatePeer() {
-  sockaddr_in peer{};
-  int length = sizeof peer;
-  if (::getpeername(Sock(handle_), reinterpret_cast<sockaddr*>(&peer),
-                    &length) != 0) {
-    return false;
-  }
-  PeerIP = DottedAddress(peer);
-  PeerPort = ntohs(peer.sin_port);
-  return true;
+  return ReadEnd(::getpeername, Sock(handle_), PeerIP, PeerPort);
 }
 
 bool TIdSocketHandle::Readable(int milliseconds) const {
