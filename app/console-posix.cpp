@@ -104,6 +104,8 @@ std::unique_ptr<TConsoleChannel> OpenFdChannel(int fd, std::size_t buffer_size,
   return std::make_unique<TFdChannel>(fd, buffer_size, deliver_each_statement);
 }
 
+void RaiseMissingOutput() { RaiseIoError(EBADF); }
+
 std::unique_ptr<TConsoleChannel> OpenStandardOutput() {
   return OpenFdChannel(STDOUT_FILENO, kStandardOutputBuffer,
                        ::isatty(STDOUT_FILENO) == 1);

@@ -10,12 +10,15 @@ enum class TStdoutTarget {
   kDevFull,     // /dev/full: every write fails with "no space"
   kClosedPipe,  // a pipe whose reading end is closed before the child starts
   kTerminal,    // a pseudo-terminal in raw mode, read by the runner
+  kClosed,      // no descriptor 1 at all: the child starts with it closed
 };
 
 struct TRunOptions {
   std::vector<std::string> args;  // without the program's own name
   std::string working_dir;        // empty: the runner's own
   TStdoutTarget stdout_target = TStdoutTarget::kCapture;
+  // The child starts with descriptor 2 closed; `err` stays empty.
+  bool close_stderr = false;
   // A child still running after this long is killed, so a hang fails the
   // test instead of blocking the whole run.
   std::chrono::milliseconds deadline{20000};
