@@ -1,4 +1,5 @@
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -30,6 +31,18 @@ bool FillAddress(const std::string& address, std::uint16_t port,
   }
   std::memcpy(&out.sin_addr, bytes, sizeof bytes);
   return true;
+}
+
+// Waits until poll reports `event` on `handle`. Without a socket there is
+// nothing to wait for: the slice fails at once. A reset or hang-up counts as
+// ready, since the next call then returns at once.
+bool PollReady(int handle, short event, int milliseconds) {
+  if (handle < 0)
+    return false;
+  pollfd probe{handle, event, 0};
+  const int limit = milliseconds == NoTimeLimit ? -1 : milliseconds;
+  return ::poll(&probe, 1, limit) == 1 &&
+         (probe.revents & (event | POLLHUP | POLLERR)) != 0;
 }
 
 std::string DottedAddress(const sockaddr_in& address) {
@@ -85,12 +98,28 @@ bool TIdSocketHandle::Connect(const std::string& address, std::uint16_t port) {
   sockaddr_in peer;
   if (!FillAddress(address, port, peer))
     return false;
-  int result;
-  do {
-    result = ::connect(handle_, reinterpret_cast<const sockaddr*>(&peer),
-                       sizeof peer);
-  } while (result != 0 && errno == EINTR);
-  return result == 0;
+  // Without blocking, so the wait for the peer can be sliced like a read's.
+  const int flags = ::fcntl(handle_, F_GETFL);
+  if (flags < 0 || ::fcntl(handle_, F_SETFL, flags | O_NONBLOCK) != 0)
+    return false;
+  if (::connect(handle_, reinterpret_cast<const sockaddr*>(&peer),
+                sizeof peer) == 0) {
+    return true;
+  }
+  // An interrupted connect goes on by itself, as one in progress does.
+  return errno == EINPROGRESS || errno == EINTR;
+}
+
+bool TIdSocketHandle::FinishConnect() {
+  int error = 0;
+  socklen_t length = sizeof error;
+  if (::getsockopt(handle_, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
+    return false;
+  const int flags = ::fcntl(handle_, F_GETFL);
+  if (flags < 0 || ::fcntl(handle_, F_SETFL, flags & ~O_NONBLOCK) != 0)
+    return false;
+  errno = error;
+  return error == 0;
 }
 
 bool TIdSocketHandle::SetNoDelay() {
@@ -123,14 +152,11 @@ bool TIdSocketHandle::UpdatePeer() {
 }
 
 bool TIdSocketHandle::Readable(int milliseconds) const {
-  // Without a socket there is nothing to wait for: the slice fails at once.
-  if (!allocated_ || handle_ < 0)
-    return false;
-  pollfd probe{handle_, POLLIN, 0};
-  const int limit = milliseconds == NoTimeLimit ? -1 : milliseconds;
-  // A reset or hang-up also makes the next receive return at once.
-  return ::poll(&probe, 1, limit) == 1 &&
-         (probe.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+  return allocated_ && PollReady(handle_, POLLIN, milliseconds);
+}
+
+bool TIdSocketHandle::Writable(int milliseconds) const {
+  return allocated_ && PollReady(handle_, POLLOUT, milliseconds);
 }
 
 long TIdSocketHandle::Receive(char* into, std::size_t size) {

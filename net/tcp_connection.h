@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -84,6 +85,9 @@ class TIdTCPConnection : public TIdComponent {
 
  protected:
   void SetClosedFlag(bool closed) { closed_ = closed; }
+  // Waits as WaitForData does, with `probe` as the readiness test of one
+  // slice (Readable, say).
+  bool WaitOnSocket(int timeout, const std::function<bool(int)>& probe);
 
  private:
   void AppendReceived(std::size_t count);

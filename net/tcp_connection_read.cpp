@@ -8,14 +8,19 @@
 #include "net/tcp_connection.h"
 
 bool TIdTCPConnection::WaitForData(int timeout) {
+  return WaitOnSocket(timeout, [this](int milliseconds) {
+    return binding_.Readable(milliseconds);
+  });
+}
+
+bool TIdTCPConnection::WaitOnSocket(int timeout,
+                                    const std::function<bool(int)>& probe) {
   TSlicedWaitSteps steps;
   steps.CheckOpen = [this] {
     if (!binding_.Allocated())
       throw EIdConnClosedGracefully();
   };
-  steps.Probe = [this](int milliseconds) {
-    return binding_.Readable(milliseconds);
-  };
+  steps.Probe = probe;
   steps.Pump = [](bool idle) { TIdAntiFreeze::PumpPendingEvents(idle); };
   return SlicedWait(timeout, steps, ReadSilenceLimit);
 }
@@ -69,29 +74,36 @@ std::size_t TIdTCPConnection::WaitForLine(std::string_view terminator,
                                           int timeout) {
   std::size_t pos = 0;
   while (pos == 0) {
-    if (input_.Size() > 0) pos = FindInInput(terminator);
+    if (input_.Size() > 0)
+      pos = FindInInput(terminator);
     if (pos == 0) {
       CheckClosed(true, true);
-      if (ReceiveMore(true, timeout) == 0) return 0;
+      if (ReceiveMore(true, timeout) == 0)
+        return 0;
     }
   }
   return pos;
 }
 
-std::string TIdTCPConnection::ReadLine(const std::string& terminator, int timeout) {
-  const std::string_view t = terminator.empty() ? std::string_view("\n") : terminator;
+std::string TIdTCPConnection::ReadLine(const std::string& terminator,
+                                       int timeout) {
+  const std::string_view t =
+      terminator.empty() ? std::string_view("\n") : terminator;
   const std::size_t pos = WaitForLine(t, timeout);
-  if (pos == 0) return std::string();
+  if (pos == 0)
+    return std::string();
   std::string line = TakeFromInput(pos + t.size() - 1);
   line.resize(pos - 1);
-  if (terminator.empty() && !line.empty() && line.back() == '\r') line.pop_back();
+  if (terminator.empty() && !line.empty() && line.back() == '\r')
+    line.pop_back();
   return line;
 }
 
 std::size_t TIdTCPConnection::PeekLine(std::string_view& line) {
   const std::size_t pos = WaitForLine("\n", NoTimeLimit);
   line = std::string_view(input_.Data(), pos == 0 ? 0 : pos - 1);
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  if (!line.empty() && line.back() == '\r')
+    line.remove_suffix(1);
   return pos;
 }
 

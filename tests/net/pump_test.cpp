@@ -1,6 +1,9 @@
 // Event pumping inside waits: which settings let which timer expiries run,
 // and when a watchdog-like handler gets its turn during a read.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <memory>
@@ -11,6 +14,7 @@
 #include "net/antifreeze.h"
 #include "net/exceptions.h"
 #include "tests/net/client_fixture.h"
+#include "tests/support/unanswered_listener.h"
 
 namespace {
 
@@ -169,6 +173,63 @@ TEST_F(WaitWithEvents, SilenceLimitCountsFromTheStartOfEachWait) {
   Connect();
   client().ReadSilenceLimit = 150;
   EXPECT_EQ(client().ReadLine(), "xxxxxxxxxx");
+}
+
+// A port on 127.0.0.1 whose listener never answers a connect.
+class UnansweredPort {
+ public:
+  UnansweredPort() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    listener_.emplace(fd_, addr);
+  }
+  ~UnansweredPort() {
+    listener_.reset();
+    ::close(fd_);
+  }
+  int port() const { return port_; }
+
+ private:
+  int fd_;
+  int port_ = 0;
+  std::optional<TUnansweredListener> listener_;
+};
+
+TEST_F(WaitWithEvents, AHandlerClosingTheSocketEndsAConnectNeverAnswered) {
+  freeze_.IdleTimeOut = 30;
+  UnansweredPort unanswered;
+  client().Host = "127.0.0.1";
+  client().Port = unanswered.port();
+  timer_.SetInterval(60);
+  timer_.SetOnTimer([this](TObject*) {
+    ++fired_;
+    client().Binding().CloseSocket();
+  });
+  timer_.SetEnabled(true);
+  EXPECT_THROW(client().OpenConnection(), EIdConnClosedGracefully);
+  EXPECT_EQ(fired_, 1);
+  EXPECT_FALSE(client().Binding().Allocated());
+}
+
+TEST_F(WaitWithEvents, SilenceLimitEndsAConnectNeverAnswered) {
+  freeze_.IdleTimeOut = 50;
+  UnansweredPort unanswered;
+  client().Host = "127.0.0.1";
+  client().Port = unanswered.port();
+  client().ReadSilenceLimit = 150;
+  try {
+    client().OpenConnection();
+    FAIL() << "no exception";
+  } catch (const EIdSocketError& e) {
+    EXPECT_EQ(e.ErrorNumber(), 10060);
+  }
+  EXPECT_FALSE(client().Binding().Allocated());
+  EXPECT_TRUE(client().ClosedFlag());
 }
 
 }  // namespace

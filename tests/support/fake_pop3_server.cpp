@@ -235,3 +235,21 @@ TRefusingAddress::~TRefusingAddress() {
   if (fd_ >= 0)
     close(fd_);
 }
+
+TUnansweredAddress::TUnansweredAddress() {
+  fd_ = BindFreeLoopback(true, address_);
+  sockaddr_in addr{};
+  socklen_t length = sizeof addr;
+  getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &length);
+  try {
+    listener_ = std::make_unique<TUnansweredListener>(fd_, addr);
+  } catch (...) {
+    close(fd_);
+    throw;
+  }
+}
+
+TUnansweredAddress::~TUnansweredAddress() {
+  listener_.reset();
+  close(fd_);
+}
