@@ -1,9 +1,6 @@
 // Event pumping inside waits: which settings let which timer expiries run,
 // and when a watchdog-like handler gets its turn during a read.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <memory>
@@ -175,36 +172,11 @@ TEST_F(WaitWithEvents, SilenceLimitCountsFromTheStartOfEachWait) {
   EXPECT_EQ(client().ReadLine(), "xxxxxxxxxx");
 }
 
-// A port on 127.0.0.1 whose listener never answers a connect.
-class UnansweredPort {
- public:
-  UnansweredPort() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
-    listener_.emplace(fd_, addr);
-  }
-  ~UnansweredPort() {
-    listener_.reset();
-    ::close(fd_);
-  }
-  int port() const { return port_; }
-
- private:
-  int fd_;
-  int port_ = 0;
-  std::optional<TUnansweredListener> listener_;
-};
-
 TEST_F(WaitWithEvents, AHandlerClosingTheSocketEndsAConnectNeverAnswered) {
   freeze_.IdleTimeOut = 30;
-  UnansweredPort unanswered;
+  TUnansweredListener unanswered;
   client().Host = "127.0.0.1";
-  client().Port = unanswered.port();
+  client().Port = unanswered.Port();
   timer_.SetInterval(60);
   timer_.SetOnTimer([this](TObject*) {
     ++fired_;
@@ -218,9 +190,9 @@ TEST_F(WaitWithEvents, AHandlerClosingTheSocketEndsAConnectNeverAnswered) {
 
 TEST_F(WaitWithEvents, SilenceLimitEndsAConnectNeverAnswered) {
   freeze_.IdleTimeOut = 50;
-  UnansweredPort unanswered;
+  TUnansweredListener unanswered;
   client().Host = "127.0.0.1";
-  client().Port = unanswered.port();
+  client().Port = unanswered.Port();
   client().ReadSilenceLimit = 150;
   try {
     client().OpenConnection();

@@ -236,20 +236,6 @@ TRefusingAddress::~TRefusingAddress() {
     close(fd_);
 }
 
-TUnansweredAddress::TUnansweredAddress() {
-  fd_ = BindFreeLoopback(true, address_);
-  sockaddr_in addr{};
-  socklen_t length = sizeof addr;
-  getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &length);
-  try {
-    listener_ = std::make_unique<TUnansweredListener>(fd_, addr);
-  } catch (...) {
-    close(fd_);
-    throw;
-  }
-}
-
-TUnansweredAddress::~TUnansweredAddress() {
-  listener_.reset();
-  close(fd_);
-}
+TUnansweredAddress::TUnansweredAddress()
+    : listener_(std::make_unique<TUnansweredListener>(
+          BindFreeLoopback(false, address_))) {}

@@ -86,13 +86,11 @@ class TRefusingAddress {
 class TUnansweredAddress {
  public:
   TUnansweredAddress();
-  ~TUnansweredAddress();
   TUnansweredAddress(const TUnansweredAddress&) = delete;
   TUnansweredAddress& operator=(const TUnansweredAddress&) = delete;
   const std::string& Address() const { return address_; }
 
  private:
-  int fd_ = -1;
   std::string address_;
   std::unique_ptr<TUnansweredListener> listener_;
 };

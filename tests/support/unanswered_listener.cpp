@@ -1,5 +1,6 @@
 #include "tests/support/unanswered_listener.h"
 
+#include <arpa/inet.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -32,21 +33,45 @@ bool ConnectAnswered(int fd, const sockaddr_in& address) {
   return true;
 }
 
+// Binds a new socket to 127.0.0.1 at a port the system picks.
+int BindAnyLoopbackPort() {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (fd < 0 ||
+      bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    if (fd >= 0) {
+      close(fd);
+    }
+    throw std::runtime_error("cannot bind 127.0.0.1");
+  }
+  return fd;
+}
+
 }  // namespace
 
-TUnansweredListener::TUnansweredListener(int fd, const sockaddr_in& address) {
+TUnansweredListener::TUnansweredListener()
+    : TUnansweredListener(BindAnyLoopbackPort()) {}
+
+TUnansweredListener::TUnansweredListener(int fd) : fd_(fd) {
   try {
-    Fill(fd, address);
+    socklen_t length = sizeof address_;
+    if (getsockname(fd_, reinterpret_cast<sockaddr*>(&address_), &length) !=
+        0) {
+      throw std::runtime_error("getsockname failed");
+    }
+    Fill();
   } catch (...) {
-    CloseFillers();
+    CloseAll();
     throw;
   }
 }
 
-TUnansweredListener::~TUnansweredListener() { CloseFillers(); }
+TUnansweredListener::~TUnansweredListener() { CloseAll(); }
 
-void TUnansweredListener::Fill(int fd, const sockaddr_in& address) {
-  if (listen(fd, 0) != 0) {
+void TUnansweredListener::Fill() {
+  if (listen(fd_, 0) != 0) {
     throw std::runtime_error("listen failed");
   }
   while (static_cast<int>(fillers_.size()) < kMaxFillers) {
@@ -57,16 +82,20 @@ void TUnansweredListener::Fill(int fd, const sockaddr_in& address) {
     }
     fillers_.push_back(filler);
     // The first connect left waiting shows the queue is full.
-    if (!ConnectAnswered(filler, address)) {
+    if (!ConnectAnswered(filler, address_)) {
       return;
     }
   }
   throw std::runtime_error("the listen queue never filled");
 }
 
-void TUnansweredListener::CloseFillers() {
+void TUnansweredListener::CloseAll() {
   for (int fd : fillers_) {
     close(fd);
   }
   fillers_.clear();
+  if (fd_ >= 0) {
+    close(fd_);
+    fd_ = -1;
+  }
 }

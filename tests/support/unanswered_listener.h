@@ -4,21 +4,26 @@
 
 #include <vector>
 
-// Turns a bound socket into a listener that leaves every further connect
-// unanswered: its queue is shrunk to one place and filled, so the system
-// drops the SYNs that come after and a connect waits as for a lost host.
-// Everything stays on loopback.
+// A loopback listener that leaves every connect to it unanswered: its queue
+// is shrunk to one place and filled, so the system drops the SYNs that come
+// after and a connect waits as for a lost host.
 class TUnansweredListener {
  public:
-  // `fd` is bound to `address`; it stays the caller's to close.
-  TUnansweredListener(int fd, const sockaddr_in& address);
+  // Listens on 127.0.0.1 at a port the system picks.
+  TUnansweredListener();
+  // Listens with `fd`, already bound to a loopback address; takes it over.
+  explicit TUnansweredListener(int fd);
   ~TUnansweredListener();
   TUnansweredListener(const TUnansweredListener&) = delete;
   TUnansweredListener& operator=(const TUnansweredListener&) = delete;
 
- private:
-  void Fill(int fd, const sockaddr_in& address);
-  void CloseFillers();
+  int Port() const { return ntohs(address_.sin_port); }
 
+ private:
+  void Fill();
+  void CloseAll();
+
+  int fd_ = -1;
+  sockaddr_in address_{};
   std::vector<int> fillers_;
 };
