@@ -158,8 +158,7 @@ class ClosedErrorTest : public ::testing::TestWithParam<TClosedErrorCase> {};
 
 TEST_P(ClosedErrorTest, ServerReceivesOnlyProtocolCommands) {
   const TClosedErrorCase& c = GetParam();
-  const std::vector<std::string> box = CommandLikeMessages();
-  TFakePop3Server server(Mailbox(box));
+  TFakePop3Server server(Mailbox(CommandLikeMessages()));
   for (const auto& [command, reaction] : c.reactions) {
     server.On(command, reaction);
   }
