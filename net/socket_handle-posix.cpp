@@ -11,7 +11,7 @@
 
 #include "net/resolve.h"
 #include "net/socket_handle.h"
-#include "net/tcp_connection.h"
+#include "net/time_limit.h"
 
 namespace {
 bool FillAddress(const std::string& address, std::uint16_t port,
@@ -33,13 +33,15 @@ bool FillAddress(const std::string& address, std::uint16_t port,
   return true;
 }
 
+int Fd(TSocketId handle) { return static_cast<int>(handle); }
+
 // Waits until poll reports `event` on `handle`. Without a socket there is
 // nothing to wait for: the slice fails at once. A reset or hang-up counts as
 // ready, since the next call then returns at once.
-bool PollReady(int handle, short event, int milliseconds) {
-  if (handle < 0)
+bool PollReady(TSocketId handle, short event, int milliseconds) {
+  if (handle == InvalidSocketId)
     return false;
-  pollfd probe{handle, event, 0};
+  pollfd probe{Fd(handle), event, 0};
   const int limit = milliseconds == NoTimeLimit ? -1 : milliseconds;
   return ::poll(&probe, 1, limit) == 1 &&
          (probe.revents & (event | POLLHUP | POLLERR)) != 0;
@@ -58,31 +60,16 @@ bool TIdSocketHandle::Allocate() {
   const int handle = ::socket(AF_INET, SOCK_STREAM, 0);
   if (handle < 0)
     return false;
-  handle_ = handle;
-  allocated_ = true;
+  Adopt(static_cast<TSocketId>(handle));
   return true;
-}
-
-void TIdSocketHandle::Adopt(int handle) {
-  handle_ = handle;
-  allocated_ = true;
-}
-
-void TIdSocketHandle::Reset() {
-  handle_ = -1;
-  allocated_ = false;
-  IP.clear();
-  Port = 0;
-  PeerIP.clear();
-  PeerPort = 0;
 }
 
 void TIdSocketHandle::CloseSocket() {
   if (!allocated_)
     return;
   allocated_ = false;
-  ::shutdown(handle_, SHUT_WR);
-  ::close(handle_);
+  ::shutdown(Fd(handle_), SHUT_WR);
+  ::close(Fd(handle_));
   Reset();
 }
 
@@ -90,7 +77,7 @@ bool TIdSocketHandle::Bind(const std::string& address, std::uint16_t port) {
   sockaddr_in local;
   if (!FillAddress(address, port, local))
     return false;
-  return ::bind(handle_, reinterpret_cast<const sockaddr*>(&local),
+  return ::bind(Fd(handle_), reinterpret_cast<const sockaddr*>(&local),
                 sizeof local) == 0;
 }
 
@@ -99,10 +86,10 @@ bool TIdSocketHandle::Connect(const std::string& address, std::uint16_t port) {
   if (!FillAddress(address, port, peer))
     return false;
   // Without blocking, so the wait for the peer can be sliced like a read's.
-  const int flags = ::fcntl(handle_, F_GETFL);
-  if (flags < 0 || ::fcntl(handle_, F_SETFL, flags | O_NONBLOCK) != 0)
+  const int flags = ::fcntl(Fd(handle_), F_GETFL);
+  if (flags < 0 || ::fcntl(Fd(handle_), F_SETFL, flags | O_NONBLOCK) != 0)
     return false;
-  if (::connect(handle_, reinterpret_cast<const sockaddr*>(&peer),
+  if (::connect(Fd(handle_), reinterpret_cast<const sockaddr*>(&peer),
                 sizeof peer) == 0) {
     return true;
   }
@@ -113,10 +100,10 @@ bool TIdSocketHandle::Connect(const std::string& address, std::uint16_t port) {
 bool TIdSocketHandle::FinishConnect() {
   int error = 0;
   socklen_t length = sizeof error;
-  if (::getsockopt(handle_, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
+  if (::getsockopt(Fd(handle_), SOL_SOCKET, SO_ERROR, &error, &length) != 0)
     return false;
-  const int flags = ::fcntl(handle_, F_GETFL);
-  if (flags < 0 || ::fcntl(handle_, F_SETFL, flags & ~O_NONBLOCK) != 0)
+  const int flags = ::fcntl(Fd(handle_), F_GETFL);
+  if (flags < 0 || ::fcntl(Fd(handle_), F_SETFL, flags & ~O_NONBLOCK) != 0)
     return false;
   errno = error;
   return error == 0;
@@ -124,14 +111,15 @@ bool TIdSocketHandle::FinishConnect() {
 
 bool TIdSocketHandle::SetNoDelay() {
   const int on = 1;
-  return ::setsockopt(handle_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) == 0;
+  return ::setsockopt(Fd(handle_), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) ==
+         0;
 }
 
 bool TIdSocketHandle::UpdateLocal() {
   sockaddr_in local{};
   socklen_t length = sizeof local;
-  if (::getsockname(handle_, reinterpret_cast<sockaddr*>(&local), &length) !=
-      0) {
+  if (::getsockname(Fd(handle_), reinterpret_cast<sockaddr*>(&local),
+                    &length) != 0) {
     return false;
   }
   IP = DottedAddress(local);
@@ -142,7 +130,7 @@ bool TIdSocketHandle::UpdateLocal() {
 bool TIdSocketHandle::UpdatePeer() {
   sockaddr_in peer{};
   socklen_t length = sizeof peer;
-  if (::getpeername(handle_, reinterpret_cast<sockaddr*>(&peer), &length) !=
+  if (::getpeername(Fd(handle_), reinterpret_cast<sockaddr*>(&peer), &length) !=
       0) {
     return false;
   }
@@ -162,7 +150,7 @@ bool TIdSocketHandle::Writable(int milliseconds) const {
 long TIdSocketHandle::Receive(char* into, std::size_t size) {
   ssize_t n;
   do {
-    n = ::recv(handle_, into, size, 0);
+    n = ::recv(Fd(handle_), into, size, 0);
   } while (n < 0 && errno == EINTR);
   return static_cast<long>(n);
 }
@@ -170,7 +158,7 @@ long TIdSocketHandle::Receive(char* into, std::size_t size) {
 long TIdSocketHandle::Send(const char* bytes, std::size_t size) {
   ssize_t n;
   do {
-    n = ::send(handle_, bytes, size, MSG_NOSIGNAL);
+    n = ::send(Fd(handle_), bytes, size, MSG_NOSIGNAL);
   } while (n < 0 && errno == EINTR);
   return static_cast<long>(n);
 }
