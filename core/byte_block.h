@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdlib>
+#include <memory>
+#include <utility>
+
+// Heap bytes that grow in place and can change owner. Large blocks grow by
+// remapping their pages rather than copying them, and a block that already
+// holds a long line is handed from the input buffer to a string list as it
+// is.
+class TByteBlock {
+ public:
+  TByteBlock() = default;
+  explicit TByteBlock(std::size_t capacity) { Resize(capacity); }
+  TByteBlock(TByteBlock&& other) noexcept
+      : data_(std::move(other.data_)),
+        capacity_(std::exchange(other.capacity_, 0)) {}
+  TByteBlock& operator=(TByteBlock&& other) noexcept {
+    data_ = std::move(other.data_);
+    capacity_ = std::exchange(other.capacity_, 0);
+    return *this;
+  }
+
+  char* Data() const { return data_.get(); }
+  std::size_t Capacity() const { return capacity_; }
+
+  // Sets the capacity, keeping the bytes in front. Throws std::bad_alloc.
+  void Resize(std::size_t capacity);
+
+ private:
+  struct TFree {
+    void operator()(char* bytes) const { std::free(bytes); }
+  };
+  std::unique_ptr<char, TFree> data_;
+  std::size_t capacity_ = 0;
+};
