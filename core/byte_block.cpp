@@ -17,3 +17,12 @@ void TByteBlock::Resize(std::size_t capacity) {
   data_.reset(static_cast<char*>(grown));
   capacity_ = capacity;
 }
+
+TByteBlock TByteBlock::Aligned(std::size_t size, std::size_t alignment) {
+  TByteBlock block;
+  block.data_.reset(static_cast<char*>(std::aligned_alloc(alignment, size)));
+  if (block.data_ == nullptr)
+    throw std::bad_alloc();
+  block.capacity_ = size;
+  return block;
+}

@@ -22,6 +22,10 @@ class TByteBlock {
     return *this;
   }
 
+  // A block of `size` bytes (a multiple of `alignment`) whose start is a
+  // multiple of `alignment`. Throws std::bad_alloc.
+  static TByteBlock Aligned(std::size_t size, std::size_t alignment);
+
   char* Data() const { return data_.get(); }
   std::size_t Capacity() const { return capacity_; }
 

@@ -61,6 +61,11 @@ TByteBlock TStringList::NewBlock(std::size_t size) {
   // Chunks start small (a header block is a few lines) and double up to
   // kChunkSize, so short lists stay cheap and long ones need few chunks.
   next_chunk_ = std::max(next_chunk_, size);
+  if (next_chunk_ == kChunkSize) {
+    TByteBlock block = TByteBlock::Aligned(kChunkSize, kLargePageSize);
+    AdviseLargePages(block.Data(), kChunkSize);
+    return block;
+  }
   TByteBlock block(next_chunk_);
   next_chunk_ = std::min(next_chunk_ * 2, kChunkSize);
   return block;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/byte_block.h"
+#include "core/large_pages.h"
 
 // Root of the objects that can be handed around by kind (a capture's
 // destination is told apart by its class).
@@ -74,7 +75,7 @@ class TStringList : public TStrings {
     int lines = 0;
   };
   static constexpr std::size_t kFirstChunkSize = 4 << 10;
-  static constexpr std::size_t kChunkSize = 1 << 20;
+  static constexpr std::size_t kChunkSize = kLargePageSize;
   static constexpr int kIndexBlockLines = 16 << 10;
 
   // The chunk whose free space takes `size` more bytes, a new one if needed.
