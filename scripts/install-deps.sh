@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 
-packages=(cmake g++ make googletest libgtest-dev libgmock-dev)
+# curl and GNU time: the peer and the meter of bench/compare.py.
+packages=(cmake g++ make googletest libgtest-dev libgmock-dev curl time)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
