@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "core/memory_hints.h"
 #include "net/exceptions.h"
 
 char* TIdBuffer::Base() const {
@@ -38,7 +39,19 @@ char* TIdBuffer::AppendSpace(std::size_t count) {
     if (block_.Capacity() - end_ < count)
       block_.Resize(std::max(end_ + count, block_.Capacity() * 2));
   }
+  PrefaultAhead(count);
   return Base() + end_;
+}
+
+void TIdBuffer::PrefaultAhead(std::size_t count) {
+  // A step at a time, so the buffer holds at most a step more than it uses.
+  constexpr std::size_t kStep = 1 << 20;
+  if (block_.Capacity() < kStep || end_ + count <= prefaulted_)
+    return;
+  const std::size_t from = std::max(prefaulted_, end_);
+  const std::size_t to = std::min(block_.Capacity(), from + kStep);
+  PrefaultPages(Base() + from, to - from);
+  prefaulted_ = to;
 }
 
 void TIdBuffer::Commit(std::size_t count) { end_ += count; }
@@ -65,6 +78,7 @@ TByteBlock TIdBuffer::DetachFront(std::size_t count, std::size_t& offset) {
     throw EIdNotEnoughDataInBuffer();
   offset = start_;
   TByteBlock taken = std::move(block_);
+  prefaulted_ = 0;
   const char* rest = taken.Data() + start_ + count;
   const std::size_t rest_size = Size() - count;
   Clear();

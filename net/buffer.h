@@ -37,7 +37,13 @@ class TIdBuffer {
  private:
   char* Base() const;
 
+  // Fault in the pages ahead of a receive when the buffer holds a line of
+  // megabytes.
+  void PrefaultAhead(std::size_t count);
+
   TByteBlock block_;
   std::size_t start_ = 0;
   std::size_t end_ = 0;
+  // The block's pages before this offset were prefaulted.
+  std::size_t prefaulted_ = 0;
 };
