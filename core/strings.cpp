@@ -94,6 +94,12 @@ void TStringList::IndexLine(TChunk& chunk) {
   if (static_cast<std::size_t>(count_ / kIndexBlockLines) == index_.size()) {
     index_.push_back(
         std::make_unique_for_overwrite<std::uint32_t[]>(kIndexBlockLines));
+    // From the second block on the list is a long message, which will
+    // fill the block: its pages are faulted in at once.
+    if (index_.size() > 1) {
+      PrefaultPages(index_.back().get(),
+                    kIndexBlockLines * sizeof(std::uint32_t));
+    }
   }
   index_[static_cast<std::size_t>(count_ / kIndexBlockLines)]
         [count_ % kIndexBlockLines] =
