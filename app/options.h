@@ -18,5 +18,5 @@ void ReadIniFiles(const std::vector<std::string>& args, TIniSource& source,
 void ApplySwitches(const std::vector<std::string>& args,
                    TRunSettings& settings);
 
-// Applies one INI text's ten keys, absent ones with their defaults.
-void ApplyIniText(const std::string& text, TRunSettings& settings);
+// Applies one INI file's ten keys, absent ones with their defaults.
+void ApplyIni(const TIniReader& ini, TRunSettings& settings);
