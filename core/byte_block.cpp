@@ -1,5 +1,6 @@
 #include "core/byte_block.h"
 
+#include <cstdint>
 #include <new>
 
 void TByteBlock::Resize(std::size_t capacity) {
@@ -20,9 +21,9 @@ void TByteBlock::Resize(std::size_t capacity) {
 
 TByteBlock TByteBlock::Aligned(std::size_t size, std::size_t alignment) {
   TByteBlock block;
-  block.data_.reset(static_cast<char*>(std::aligned_alloc(alignment, size)));
-  if (block.data_ == nullptr)
-    throw std::bad_alloc();
+  block.Resize(size + alignment - 1);
+  const auto start = reinterpret_cast<std::uintptr_t>(block.data_.get());
+  block.offset_ = static_cast<std::size_t>(-start & (alignment - 1));
   block.capacity_ = size;
   return block;
 }

@@ -22,14 +22,17 @@ class TByteBlock {
     return *this;
   }
 
-  // A block of `size` bytes (a multiple of `alignment`) whose start is a
-  // multiple of `alignment`. Throws std::bad_alloc.
+  // A block of `size` bytes whose start is a multiple of `alignment` (a
+  // power of two); it is carved out of a larger allocation, whose bytes
+  // outside it are never touched. Such a block is not resized. Throws
+  // std::bad_alloc.
   static TByteBlock Aligned(std::size_t size, std::size_t alignment);
 
-  char* Data() const { return data_.get(); }
+  char* Data() const { return data_ ? data_.get() + offset_ : nullptr; }
   std::size_t Capacity() const { return capacity_; }
 
   // Sets the capacity, keeping the bytes in front. Throws std::bad_alloc.
+  // Not for an aligned block.
   void Resize(std::size_t capacity);
 
  private:
@@ -37,5 +40,6 @@ class TByteBlock {
     void operator()(char* bytes) const { std::free(bytes); }
   };
   std::unique_ptr<char, TFree> data_;
+  std::size_t offset_ = 0;  // of Data() in the allocation
   std::size_t capacity_ = 0;
 };

@@ -5,13 +5,16 @@
 #
 #   dovecot_test.sh GROUP VELDIN SCRIPTS_DIR NETWORK
 #
+# VELDIN is the program to test unless the environment variable
+# VELDIN_PROGRAM names another (the Windows build's launcher, for example).
+#
 # GROUP: read (every mode, nothing deleted), delete ("-d"), login (refused
 # logins, no server, restart). Each group starts its own server on port 110
 # of a free address NETWORK.N (NETWORK like 127.0.3).
 # Exit 0 all passed, 1 a check failed, 77 skipped (no server installed).
 set -uo pipefail
 group=$1
-veldin=$2
+veldin=${VELDIN_PROGRAM:-$2}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/pop3_fixture.sh"
 fixture_start "$3" "$4"
