@@ -155,6 +155,17 @@ long TIdSocketHandle::Receive(char* into, std::size_t size) {
   return static_cast<long>(n);
 }
 
+bool TIdSocketHandle::ReceiveWaiting(char* into, std::size_t size, long& n) {
+  ssize_t got;
+  do {
+    got = ::recv(handle_, into, size, MSG_DONTWAIT);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+    return false;
+  n = static_cast<long>(got);
+  return true;
+}
+
 long TIdSocketHandle::Send(const char* bytes, std::size_t size) {
   ssize_t n;
   do {

@@ -58,6 +58,9 @@ class TIdSocketHandle {
   // Results as the system calls give them; -1 on failure.
   long Receive(char* into, std::size_t size);
   long Send(const char* bytes, std::size_t size);
+  // Receive without waiting: false when no bytes are queued, else true with
+  // the receive's result in `n`.
+  bool ReceiveWaiting(char* into, std::size_t size, long& n);
 
  private:
   TSocketId handle_ = InvalidSocketId;

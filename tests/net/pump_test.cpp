@@ -150,6 +150,18 @@ TEST_F(WaitWithEvents, SendsRunEventsOnlyWhenNotLimitedToIdleSlices) {
   }
 }
 
+TEST_F(WaitWithEvents, ReadsOfManyBlocksPumpAfterEachWaitWhenNotOnlyIdle) {
+  const std::string line(6 * TIdTCPConnection::RecvBufferSize, 'x');
+  server().SendLine(line).Stall(-1);
+  Connect();
+  freeze_.OnlyWhenIdle = false;
+  ArmDue([this] { clock_.Advance(40ms); });  // due again at the next pump
+  EXPECT_EQ(client().ReadLine(), line);
+  // Every receive is preceded by a wait and its pump, even when the bytes
+  // are already queued; the line takes at least seven receives.
+  EXPECT_GE(fired_, 7);
+}
+
 TEST_F(WaitWithEvents, AHandlerClosingTheSocketEndsAnUnlimitedRead) {
   freeze_.IdleTimeOut = 30;
   server().Send("buffered").Stall(-1);
