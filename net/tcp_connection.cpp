@@ -2,7 +2,7 @@
 
 #include "net/exceptions.h"
 
-TIdTCPConnection::TIdTCPConnection() { receive_block_.SetSize(RecvBufferSize); }
+TIdTCPConnection::TIdTCPConnection() = default;
 
 // The socket record closes its socket itself, without touching ClosedFlag.
 TIdTCPConnection::~TIdTCPConnection() = default;
@@ -12,6 +12,7 @@ void TIdTCPConnection::ClearConnectionState() {
   input_.Clear();
   searched_ = 0;
   closed_ = false;
+  more_waiting_ = false;
 }
 
 void TIdTCPConnection::CheckClosed(bool raiseIfClosed, bool ignoreBuffered) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,9 +83,14 @@ class TIdTCPConnection : public TIdComponent {
 
  protected:
   void SetClosedFlag(bool closed) { closed_ = closed; }
+  // Waits as WaitForData does, with `probe` as the readiness test of one
+  // slice (Readable, say).
+  bool WaitOnSocket(int timeout, const std::function<bool(int)>& probe);
 
  private:
-  void AppendReceived(std::size_t count);
+  // Receives into `into` without waiting when bytes are probably queued
+  // already; false when it did not try or nothing was there.
+  bool ReceiveWaiting(char* into, long& n);
   // Waits until a line ended by `terminator` is buffered and returns the
   // 1-based position of the terminator; 0 when none came (ReadLine's empty
   // result).
@@ -93,6 +99,11 @@ class TIdTCPConnection : public TIdComponent {
   // left in the input buffer: `line` views it (valid until the next
   // receive) and the result is the byte count to discard for it.
   std::size_t PeekLine(std::string_view& line);
+  // DiscardFromInput(count), but the storage holding the bytes is handed
+  // over, with the first of them at `offset`.
+  TByteBlock TakeFromInputStorage(std::size_t count, std::size_t& offset);
+  // Read progress and search state after `count` bytes left the input.
+  void CountTaken(std::size_t count);
   // 1-based position of `terminator` in the input buffer, 0 when absent;
   // resumes where the previous unsuccessful search for it stopped.
   std::size_t FindInInput(std::string_view terminator);
@@ -100,10 +111,11 @@ class TIdTCPConnection : public TIdComponent {
   TIdSocketHandle binding_;
   TIdBuffer input_;
   bool closed_ = false;
-  TIdBuffer receive_block_;
   TIdWork work_;
   // Bytes at the front of the input buffer already known not to start the
   // terminator `searched_for_`.
   std::size_t searched_ = 0;
   std::string searched_for_;
+  // The last receive filled a whole block.
+  bool more_waiting_ = false;
 };

@@ -10,8 +10,9 @@ cd "$(dirname "$0")/.."
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 
-# clang and its run-time library build the libFuzzer targets (scripts/fuzz.sh).
-packages=(cmake g++ make googletest libgtest-dev libgmock-dev clang libclang-rt-14-dev)
+# clang and its run-time library build the libFuzzer targets (scripts/fuzz.sh);
+# curl and GNU time are the peer and the meter of bench/compare.py.
+packages=(cmake g++ make googletest libgtest-dev libgmock-dev clang libclang-rt-14-dev curl time)
 if [ "${1:-}" = "--windows" ]; then
   # googletest (above) holds the sources the cross build compiles; locales
   # holds the definitions the Wine session's Shift JIS locale is built from.
