@@ -32,6 +32,8 @@ TConsoleHandle ErrorChannelHandle() {
   return Handle(::GetStdHandle(STD_ERROR_HANDLE));
 }
 
+int MissingDeviceErrorCode() { return ERROR_INVALID_HANDLE; }
+
 bool IsCharacterDevice(TConsoleHandle handle) {
   return ::GetFileType(Win32Handle(handle)) == FILE_TYPE_CHAR;
 }

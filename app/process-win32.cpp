@@ -4,6 +4,24 @@
 
 #include "app/process.h"
 
+namespace {
+
+bool IsMissing(DWORD which) {
+  const HANDLE handle = ::GetStdHandle(which);
+  return handle == nullptr || handle == INVALID_HANDLE_VALUE;
+}
+
+}  // namespace
+
+// Handles are not handed out lowest number first, so nothing opened later can
+// take a missing channel's place: it is only noted.
+TMissingStandardChannels ClaimStandardChannels() {
+  TMissingStandardChannels missing;
+  missing.output = IsMissing(STD_OUTPUT_HANDLE);
+  missing.error = IsMissing(STD_ERROR_HANDLE);
+  return missing;
+}
+
 void ExitProcessNow(int code) { ::ExitProcess(static_cast<UINT>(code)); }
 
 // A write to a closed pipe fails with an error number; no signal comes.

@@ -35,6 +35,26 @@ int Chunk(std::size_t size) {
   return size > INT_MAX ? INT_MAX : static_cast<int>(size);
 }
 
+// Waits until the socket is readable, or (`connecting`) until a connect under
+// way has ended: a failed one shows in the exception set, a successful one in
+// the write set. Without a socket there is nothing to wait for: the slice
+// fails at once. A reset makes the socket readable, so the next receive fails
+// at once.
+bool SelectReady(TSocketId handle, bool connecting, int milliseconds) {
+  if (handle == InvalidSocketId)
+    return false;
+  fd_set ready;
+  fd_set failed;
+  FD_ZERO(&ready);
+  FD_ZERO(&failed);
+  FD_SET(Sock(handle), &ready);
+  FD_SET(Sock(handle), &failed);
+  timeval limit{milliseconds / 1000, (milliseconds % 1000) * 1000};
+  return ::select(0, connecting ? nullptr : &ready,
+                  connecting ? &ready : nullptr, connecting ? &failed : nullptr,
+                  milliseconds == NoTimeLimit ? nullptr : &limit) > 0;
+}
+
 // One end of the connection as the system names it (getsockname or
 // getpeername).
 bool ReadEnd(int(WSAAPI* name_of)(SOCKET, sockaddr*, int*), SOCKET socket,
@@ -82,8 +102,29 @@ bool TIdSocketHandle::Connect(const std::string& address, std::uint16_t port) {
   sockaddr_in peer;
   if (!FillAddress(address, port, peer))
     return false;
-  return ::connect(Sock(handle_), reinterpret_cast<const sockaddr*>(&peer),
-                   sizeof peer) == 0;
+  // Without blocking, so the wait for the peer can be sliced like a read's.
+  u_long on = 1;
+  if (::ioctlsocket(Sock(handle_), FIONBIO, &on) != 0)
+    return false;
+  if (::connect(Sock(handle_), reinterpret_cast<const sockaddr*>(&peer),
+                sizeof peer) == 0) {
+    return true;
+  }
+  return ::WSAGetLastError() == WSAEWOULDBLOCK;
+}
+
+bool TIdSocketHandle::FinishConnect() {
+  int error = 0;
+  int length = sizeof error;
+  if (::getsockopt(Sock(handle_), SOL_SOCKET, SO_ERROR,
+                   reinterpret_cast<char*>(&error), &length) != 0) {
+    return false;
+  }
+  u_long off = 0;
+  if (::ioctlsocket(Sock(handle_), FIONBIO, &off) != 0)
+    return false;
+  ::WSASetLastError(error);
+  return error == 0;
 }
 
 bool TIdSocketHandle::SetNoDelay() {
@@ -101,16 +142,11 @@ bool TIdSocketHandle::UpdatePeer() {
 }
 
 bool TIdSocketHandle::Readable(int milliseconds) const {
-  // Without a socket there is nothing to wait for: the slice fails at once.
-  if (!allocated_ || handle_ == InvalidSocketId)
-    return false;
-  fd_set readable;
-  FD_ZERO(&readable);
-  FD_SET(Sock(handle_), &readable);
-  timeval limit{milliseconds / 1000, (milliseconds % 1000) * 1000};
-  // A reset also makes the socket readable: the next receive fails at once.
-  return ::select(0, &readable, nullptr, nullptr,
-                  milliseconds == NoTimeLimit ? nullptr : &limit) == 1;
+  return allocated_ && SelectReady(handle_, false, milliseconds);
+}
+
+bool TIdSocketHandle::Writable(int milliseconds) const {
+  return allocated_ && SelectReady(handle_, true, milliseconds);
 }
 
 long TIdSocketHandle::Receive(char* into, std::size_t size) {
@@ -119,4 +155,14 @@ long TIdSocketHandle::Receive(char* into, std::size_t size) {
 
 long TIdSocketHandle::Send(const char* bytes, std::size_t size) {
   return ::send(Sock(handle_), bytes, Chunk(size), 0);
+}
+
+bool TIdSocketHandle::ReceiveWaiting(char* into, std::size_t size, long& n) {
+  // Only queued bytes are taken here; an end of stream or a reset is left to
+  // the wait, which reports it at once.
+  u_long queued = 0;
+  if (::ioctlsocket(Sock(handle_), FIONREAD, &queued) != 0 || queued == 0)
+    return false;
+  n = Receive(into, size);
+  return true;
 }
