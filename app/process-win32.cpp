@@ -6,19 +6,37 @@
 
 namespace {
 
-bool IsMissing(DWORD which) {
-  const HANDLE handle = ::GetStdHandle(which);
-  return handle == nullptr || handle == INVALID_HANDLE_VALUE;
+// A handle the process lacks: none at all, or one that refuses even an empty
+// write (what a closed descriptor becomes under Wine). A pipe or disk that
+// fails later is not missing; its write fails in its turn.
+bool IsMissing(HANDLE handle) {
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE)
+    return true;
+  DWORD written = 0;
+  if (::WriteFile(handle, "", 0, &written, nullptr))
+    return false;
+  const DWORD error = ::GetLastError();
+  return error == ERROR_INVALID_HANDLE || error == ERROR_ACCESS_DENIED;
+}
+
+// True when the channel was missing; it then writes to the null device, so
+// its lines are lost instead of failing the run.
+bool Claim(DWORD which) {
+  if (!IsMissing(::GetStdHandle(which)))
+    return false;
+  const HANDLE null_device =
+      ::CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ::SetStdHandle(which, null_device);
+  return true;
 }
 
 }  // namespace
 
-// Handles are not handed out lowest number first, so nothing opened later can
-// take a missing channel's place: it is only noted.
 TMissingStandardChannels ClaimStandardChannels() {
   TMissingStandardChannels missing;
-  missing.output = IsMissing(STD_OUTPUT_HANDLE);
-  missing.error = IsMissing(STD_ERROR_HANDLE);
+  missing.output = Claim(STD_OUTPUT_HANDLE);
+  missing.error = Claim(STD_ERROR_HANDLE);
   return missing;
 }
 
