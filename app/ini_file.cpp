@@ -87,11 +87,20 @@ std::string TIniFile::ReadString(std::string_view section, std::string_view key,
 std::int32_t TIniFile::ReadInteger(std::string_view section,
                                    std::string_view key,
                                    std::int32_t fallback) const {
+  return FindInteger(section, key).value_or(fallback);
+}
+
+std::optional<std::int32_t> TIniFile::FindInteger(std::string_view section,
+                                                  std::string_view key) const {
   std::string text = ReadString(section, key, "");
   if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
     text = "$" + text.substr(2);
   }
-  return StrToIntDef(text, fallback);
+  std::int32_t value = 0;
+  if (!TryStrToInt(text, value)) {
+    return std::nullopt;
+  }
+  return value;
 }
 
 bool TIniFile::ReadBool(std::string_view section, std::string_view key,

@@ -1,6 +1,7 @@
 #include "net/tcp_connection.h"
 
 #include "net/exceptions.h"
+#include "net/tls_channel.h"
 
 TIdTCPConnection::TIdTCPConnection() { receive_block_.SetSize(RecvBufferSize); }
 
@@ -8,6 +9,7 @@ TIdTCPConnection::TIdTCPConnection() { receive_block_.SetSize(RecvBufferSize); }
 TIdTCPConnection::~TIdTCPConnection() = default;
 
 void TIdTCPConnection::ClearConnectionState() {
+  tls_.reset();
   binding_.Reset();
   input_.Clear();
   searched_ = 0;
@@ -34,6 +36,7 @@ void TIdTCPConnection::CloseConnection() { ReleaseSocket(); }
 void TIdTCPConnection::ReleaseSocket() {
   if (!binding_.Allocated())
     return;
+  DropTLS();
   binding_.CloseSocket();
   closed_ = true;
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,9 @@
 #include "net/component.h"
 #include "net/socket_handle.h"
 #include "net/work.h"
+
+class TIdTLSChannel;
+struct TIdTLSOptions;
 
 // Marker for a wait without time limit.
 constexpr int NoTimeLimit = -2;
@@ -70,6 +74,13 @@ class TIdTCPConnection : public TIdComponent {
   // `timeout` ms; waits in slices while a TIdAntiFreeze is active.
   bool WaitForData(int timeout);
 
+  // Turns the open connection into an encrypted session: discards any
+  // plaintext still buffered, runs the handshake under the same sliced
+  // waits as every read, and from then on reads and writes go through the
+  // session. On failure the socket is released and the error raised.
+  void StartTLS(const TIdTLSOptions& options);
+  bool Encrypted() const { return tls_ != nullptr; }
+
   TIdSocketHandle& Binding() { return binding_; }
   const TIdSocketHandle& Binding() const { return binding_; }
   bool ClosedFlag() const { return closed_; }
@@ -86,6 +97,13 @@ class TIdTCPConnection : public TIdComponent {
   void SetClosedFlag(bool closed) { closed_ = closed; }
 
  private:
+  // The socket, or the encrypted session over it once one is started.
+  bool PeerReadable(int milliseconds);
+  long PeerReceive(char* into, std::size_t size, std::int32_t& error);
+  long PeerSend(const char* bytes, std::size_t size, std::int32_t& error);
+  // Ends the session, if any, before the socket goes.
+  void DropTLS();
+
   void AppendReceived(std::size_t count);
   // Waits until a line ended by `terminator` is buffered and returns the
   // 1-based position of the terminator; 0 when none came (ReadLine's empty
@@ -100,6 +118,7 @@ class TIdTCPConnection : public TIdComponent {
   std::size_t FindInInput(std::string_view terminator);
 
   TIdSocketHandle binding_;
+  std::unique_ptr<TIdTLSChannel> tls_;  // set up over binding_
   TIdBuffer input_;
   bool closed_ = false;
   TIdBuffer receive_block_;

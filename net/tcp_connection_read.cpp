@@ -14,7 +14,7 @@ bool TIdTCPConnection::WaitForData(int timeout) {
       throw EIdConnClosedGracefully();
   };
   steps.Probe = [this](int milliseconds) {
-    return binding_.Readable(milliseconds);
+    return PeerReadable(milliseconds);
   };
   steps.Pump = [](bool idle) { TIdAntiFreeze::PumpPendingEvents(idle); };
   return SlicedWait(timeout, steps, ReadSilenceLimit);
@@ -26,8 +26,9 @@ std::size_t TIdTCPConnection::ReceiveMore(bool raiseIfClosed, int timeout) {
     return 0;
   if (!WaitForData(timeout))
     return 0;
-  const long n = binding_.Receive(receive_block_.MutableData(), RecvBufferSize);
-  const std::int32_t error = n < 0 ? LastSocketError() : 0;
+  std::int32_t error = 0;
+  const long n =
+      PeerReceive(receive_block_.MutableData(), RecvBufferSize, error);
   closed_ = n == 0;
   if (n < 0) {
     if (error != kWsaShutdown)
