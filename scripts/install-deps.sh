@@ -7,7 +7,11 @@ cd "$(dirname "$0")/.."
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 
-packages=(cmake g++ make googletest libgtest-dev libgmock-dev)
+# libssl-dev: encrypted sessions; ca-certificates: the system's trust store;
+# openssl: throw-away test certificates; dpkg-dev and man-db: the package
+# and man page checks.
+packages=(cmake g++ make googletest libgtest-dev libgmock-dev libssl-dev ca-certificates
+  openssl dpkg-dev man-db)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
