@@ -30,23 +30,15 @@ sep='----- next message -----'
 
 count_is() { printf '%d\r\n' "${#held[@]}" | want "count-$1"; }
 
+maildir_count() { find "$work/Maildir/cur" "$work/Maildir/new" -type f | wc -l; }
+maildir_holds() { [ "$(maildir_count)" -eq "$1" ]; }
+
 # The program ends the session without waiting for the server's answer to
 # "Quit", so the server may still be removing deleted files when the next
 # run connects. Wait (bounded) until the Maildir holds what is expected.
 check_maildir_count() {
-  local name=$1 i have
-  for i in $(seq 100); do
-    have=$(find "$work/Maildir/cur" "$work/Maildir/new" -type f | wc -l)
-    if [ "$have" -eq "${#held[@]}" ]; then
-      passes=$((passes + 1))
-      echo "ok   $name"
-      return
-    fi
-    sleep 0.1
-  done
-  echo "  $name: the server's Maildir holds $have messages, expected ${#held[@]}"
-  failures=$((failures + 1))
-  echo "FAIL $name"
+  eventually "$1" "the server's Maildir never held the ${#held[@]} messages expected" \
+    maildir_holds "${#held[@]}"
 }
 
 read_group() {
@@ -143,22 +135,14 @@ login_group() {
 # Sessions the server saw end before any login attempt.
 unauthenticated() { grep -c 'no auth attempts' "$work/state/dovecot.log" 2>/dev/null || true; }
 
+more_unauthenticated_than() { [ "$(unauthenticated)" -gt "$1" ]; }
+
 # check_no_login NAME BEFORE: one more session than BEFORE ended without a
 # login attempt, so neither "USER" nor "PASS" was taken. The server logs
 # after the client has gone, so wait for it (bounded).
 check_no_login() {
-  local name=$1 before=$2 i
-  for i in $(seq 50); do
-    if [ "$(unauthenticated)" -gt "$before" ]; then
-      passes=$((passes + 1))
-      echo "ok   $name"
-      return
-    fi
-    sleep 0.1
-  done
-  echo "  $name: the server logged no session without a login attempt"
-  failures=$((failures + 1))
-  echo "FAIL $name"
+  eventually "$1" "the server logged no session without a login attempt" \
+    more_unauthenticated_than "$2"
 }
 
 # check_refused NAME ARGS...: the run fails as a connection failure before

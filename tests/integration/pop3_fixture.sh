@@ -176,6 +176,25 @@ check() {
   fi
 }
 
+# eventually NAME WHY COMMAND...: passes once COMMAND holds, asking for up to
+# ten seconds (the server acts after the client has gone); fails with WHY
+# (worked out before the waiting) when it never does.
+eventually() {
+  local name=$1 why=$2 i
+  shift 2
+  for i in $(seq 100); do
+    if "$@"; then
+      passes=$((passes + 1))
+      echo "ok   $name"
+      return
+    fi
+    sleep 0.1
+  done
+  echo "  $name: $why"
+  failures=$((failures + 1))
+  echo "FAIL $name"
+}
+
 # want NAME: a fresh file for an expected output, filled from stdin.
 want() {
   cat >"$work/out/$1.want"
