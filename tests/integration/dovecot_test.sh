@@ -155,12 +155,19 @@ check_refused() {
   check_no_login "$name-no-login" "$before"
 }
 
+# Logins the server saw over an encrypted connection.
+tls_logins() { grep -c 'Login: .*, TLS' "$work/state/dovecot.log" 2>/dev/null || true; }
+more_tls_logins_than() { [ "$(tls_logins)" -gt "$1" ]; }
+
 tls_group() {
-  local mode name n count=${#held[@]} ca=(--cafile "$work/tls/ca.pem")
+  local mode name n count=${#held[@]} ca=(--cafile "$work/tls/ca.pem") before
   for mode in --tls --starttls; do
     local tls=(-s "$address" -u "$user" -p "$password" "${ca[@]}" "$mode")
     name=${mode#--}
+    before=$(tls_logins)
     check "$name-count" 0 "$(count_is "$name")" "$(none)" -- "${tls[@]}" -n
+    eventually "$name-logged-in-encrypted" "the server saw no login over TLS" \
+      more_tls_logins_than "$before"
     check "$name-headers" 0 "$(headers_asc "$sep" | want "$name-headers")" "$(none)" \
       -- "${tls[@]}" -h -b "$sep"
     check "$name-sizes" 0 "$(size_lines | want "$name-sizes")" "$(none)" -- "${tls[@]}" -m
