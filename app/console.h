@@ -4,6 +4,8 @@
 #include <memory>
 #include <string_view>
 
+#include "app/console_device.h"
+
 // A text channel of the console. A write statement is one or more Write calls
 // closed by EndStatement; the channel decides whether a statement is
 // delivered at once or kept in its buffer until Flush or a full buffer.
@@ -29,12 +31,8 @@ std::unique_ptr<TConsoleChannel> OpenStandardOutput();
 // The error channel on standard error: every statement delivered at once.
 std::unique_ptr<TConsoleChannel> OpenErrorChannel();
 
-// A channel on an open file descriptor (not closed by the channel).
+// A channel on an open device (not closed by the channel).
 // `buffer_size` 0 means every write goes out directly.
-std::unique_ptr<TConsoleChannel> OpenFdChannel(int fd, std::size_t buffer_size,
-                                               bool deliver_each_statement);
-
-// The run-time's I/O error for a system error number: errno values are
-// mapped to the codes the report has always shown (232: the pipe is being
-// closed, 112: the disk is full).
-int IoErrorCode(int error_number);
+std::unique_ptr<TConsoleChannel> OpenDeviceChannel(TConsoleHandle handle,
+                                                   std::size_t buffer_size,
+                                                   bool deliver_each_statement);

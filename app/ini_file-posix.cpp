@@ -33,14 +33,14 @@ std::string ExpandFileName(const std::string& name) {
 
 }  // namespace
 
-std::optional<std::string> TIniFileSource::Load(const std::string& name) {
+std::unique_ptr<TIniReader> TIniFileSource::Open(const std::string& name) {
   if (!IsPlainFileOrOther(name)) {
-    return std::nullopt;
+    return nullptr;
   }
   // An existing file that cannot be read gives every key its default, as
   // the system's reader does.
   std::ifstream file(ExpandFileName(name), std::ios::binary);
   std::ostringstream text;
   text << file.rdbuf();
-  return text.str();
+  return std::make_unique<TIniFile>(text.str());
 }

@@ -6,23 +6,39 @@
 namespace {
 
 constexpr std::size_t kMaxValue = 2047;
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
-// Splits the text into lines at LF, dropping a CR before it.
+// Splits the text into lines ended by CR LF, LF or a lone CR, as the
+// system's reader does; a byte-order mark before the first line is dropped.
 std::vector<std::string_view> Lines(std::string_view text) {
+  if (text.starts_with(kUtf8ByteOrderMark)) {
+    text.remove_prefix(kUtf8ByteOrderMark.size());
+  }
   std::vector<std::string_view> lines;
   while (!text.empty()) {
-    std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (!line.empty() && line.back() == '\r') {
-      line.remove_suffix(1);
-    }
-    lines.push_back(line);
+    const std::size_t end = text.find_first_of("\r\n");
+    lines.push_back(text.substr(0, end));
     if (end == std::string_view::npos) {
       break;
     }
-    text.remove_prefix(end + 1);
+    const bool crlf =
+        text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
+    text.remove_prefix(end + (crlf ? 2 : 1));
   }
   return lines;
+}
+
+// A section header is "[" name "]"; a "[" line without "]" is read as any
+// other line.
+std::optional<std::string_view> SectionName(std::string_view line) {
+  if (line.front() != '[') {
+    return std::nullopt;
+  }
+  const std::size_t close = line.find(']');
+  if (close == std::string_view::npos) {
+    return std::nullopt;
+  }
+  return line.substr(1, close - 1);
 }
 
 std::string_view Unquote(std::string_view value) {
@@ -41,12 +57,8 @@ TIniFile::TIniFile(std::string_view text) {
     if (line.empty() || line.front() == ';') {
       continue;
     }
-    if (line.front() == '[') {
-      const std::size_t close = line.find(']');
-      const std::string_view name = line.substr(
-          1,
-          close == std::string_view::npos ? std::string_view::npos : close - 1);
-      sections_.push_back(Trim(name));
+    if (const std::optional<std::string_view> name = SectionName(line)) {
+      sections_.push_back(Trim(*name));
       continue;
     }
     const std::size_t equals = line.find('=');
@@ -84,14 +96,14 @@ std::string TIniFile::ReadString(std::string_view section, std::string_view key,
   return value ? *value : std::string(fallback);
 }
 
-std::int32_t TIniFile::ReadInteger(std::string_view section,
-                                   std::string_view key,
-                                   std::int32_t fallback) const {
+std::int32_t TIniReader::ReadInteger(std::string_view section,
+                                     std::string_view key,
+                                     std::int32_t fallback) const {
   return FindInteger(section, key).value_or(fallback);
 }
 
-std::optional<std::int32_t> TIniFile::FindInteger(std::string_view section,
-                                                  std::string_view key) const {
+std::optional<std::int32_t> TIniReader::FindInteger(
+    std::string_view section, std::string_view key) const {
   std::string text = ReadString(section, key, "");
   if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
     text = "$" + text.substr(2);
@@ -103,7 +115,7 @@ std::optional<std::int32_t> TIniFile::FindInteger(std::string_view section,
   return value;
 }
 
-bool TIniFile::ReadBool(std::string_view section, std::string_view key,
-                        bool fallback) const {
+bool TIniReader::ReadBool(std::string_view section, std::string_view key,
+                          bool fallback) const {
   return ReadInteger(section, key, fallback ? 1 : 0) != 0;
 }

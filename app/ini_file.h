@@ -1,23 +1,23 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// Reads settings from the text of an INI file the way the system's profile
-// reader does for what the program relies on: section and key names without
-// regard to case, the first section and key of a name win, blanks around
-// names and values dropped, one pair of matching quotes around a value
-// dropped, ";" lines are comments, values cut to 2047 bytes.
-class TIniFile {
+// Read access to the values of one INI file. Integers and Booleans are
+// read as text and converted by the program's own rules, whatever reader
+// supplies the text.
+class TIniReader {
  public:
-  explicit TIniFile(std::string_view text);
+  virtual ~TIniReader() = default;
 
-  // The value, or `fallback` when the section or key is absent.
-  std::string ReadString(std::string_view section, std::string_view key,
-                         std::string_view fallback) const;
+  // The value, at most 2047 bytes, or `fallback` when the section or key is
+  // absent.
+  virtual std::string ReadString(std::string_view section, std::string_view key,
+                                 std::string_view fallback) const = 0;
   // The value as an integer ("0x"/"0X" prefix: hexadecimal), or `fallback`
   // when absent, empty or not a number.
   std::int32_t ReadInteger(std::string_view section, std::string_view key,
@@ -29,6 +29,21 @@ class TIniFile {
   // ReadInteger with 1 or 0 as the default, true when not 0.
   bool ReadBool(std::string_view section, std::string_view key,
                 bool fallback) const;
+};
+
+// Reads settings from the text of an INI file the way the system's profile
+// reader does for what the program relies on: section and key names without
+// regard to case, the first section and key of a name win, blanks around
+// names and values dropped, one pair of matching quotes around a value
+// dropped, ";" lines are comments, values cut to 2047 bytes. Lines end at
+// CR LF, LF or a lone CR; a "[" line without "]" opens no section; a UTF-8
+// byte-order mark at the start of the text is skipped.
+class TIniFile : public TIniReader {
+ public:
+  explicit TIniFile(std::string_view text);
+
+  std::string ReadString(std::string_view section, std::string_view key,
+                         std::string_view fallback) const override;
 
  private:
   struct TEntry {
@@ -43,17 +58,17 @@ class TIniFile {
   std::vector<TEntry> entries_;
 };
 
-// Where INI texts come from, so the options can be read without files.
+// Where INI files come from, so the options can be read without files.
 class TIniSource {
  public:
   virtual ~TIniSource() = default;
-  // The text of the file `name`, or nothing when no such file exists (a
+  // A reader of the file `name`, or null when no such file exists (a
   // directory does not count).
-  virtual std::optional<std::string> Load(const std::string& name) = 0;
+  virtual std::unique_ptr<TIniReader> Open(const std::string& name) = 0;
 };
 
-// Files relative to the current directory.
+// Files relative to the current directory, read by their full path.
 class TIniFileSource : public TIniSource {
  public:
-  std::optional<std::string> Load(const std::string& name) override;
+  std::unique_ptr<TIniReader> Open(const std::string& name) override;
 };

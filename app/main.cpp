@@ -28,7 +28,7 @@ std::string module_name;
   if (report_output != nullptr) {
     ReportUncaught(*report_output, module_name, std::current_exception());
   }
-  EndRun(1);
+  EndRun(ExitCode::Uncaught);
 }
 
 // The objects live until the process ends and are never released.
@@ -47,11 +47,11 @@ void Run(const std::vector<std::string>& args, TConsoleChannel& output,
   auto* anti_freeze = new TIdAntiFreeze();
   anti_freeze->ApplicationHasPriority = true;
   anti_freeze->OnlyWhenIdle = true;
-  anti_freeze->IdleTimeOut = 250;
+  anti_freeze->IdleTimeOut = TIdAntiFreeze::DefaultIdleTimeOut;
   anti_freeze->Active = true;
   auto* my_timer = new TMyTimer(*client, errors);
   auto* timer = new TTimer();
-  timer->SetInterval(60000);
+  timer->SetInterval(kDefaultTimeout);
   timer->SetOnTimer(
       [my_timer](TObject* sender) { my_timer->WatchdogTimeout(sender); });
   timer->SetEnabled(false);
@@ -86,5 +86,5 @@ int main(int argc, char** argv) {
   } catch (...) {
     EndByReport();
   }
-  EndRun(0);
+  EndRun(ExitCode::Normal);
 }

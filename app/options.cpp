@@ -7,7 +7,6 @@
 namespace {
 
 constexpr char kSection[] = "VELDIN";
-constexpr std::uint32_t kDefaultInterval = 60000;
 // The largest number of seconds whose milliseconds fit the timer's 32 bits.
 constexpr std::int64_t kMaxTimeoutSeconds = 4294967295LL / 1000;
 
@@ -91,8 +90,7 @@ void WalkArguments(const std::vector<std::string>& args, Visit visit) {
 
 }  // namespace
 
-void ApplyIniText(const std::string& text, TRunSettings& settings) {
-  const TIniFile ini(text);
+void ApplyIni(const TIniReader& ini, TRunSettings& settings) {
   settings.Host = ini.ReadString(kSection, "SERVER", "");
   settings.UserId = ini.ReadString(kSection, "USER", "");
   settings.Password = ini.ReadString(kSection, "PASSWORD", "");
@@ -100,7 +98,7 @@ void ApplyIniText(const std::string& text, TRunSettings& settings) {
   settings.NumOfRcv = ini.ReadInteger(kSection, "NumOfRcv", 0);
   // A negative value wraps into the timer's unsigned milliseconds.
   settings.Interval = static_cast<std::uint32_t>(
-      ini.ReadInteger(kSection, "Timeout", kDefaultInterval));
+      ini.ReadInteger(kSection, "Timeout", kDefaultTimeout));
   settings.DelServerFile = ini.ReadBool(kSection, "DelServerFile", false);
   settings.GetHeaderOnly = ini.ReadBool(kSection, "GetHeaderOnly", false);
   settings.GetMailSize = ini.ReadBool(kSection, "GetMailSize", false);
@@ -117,8 +115,10 @@ void ReadIniFiles(const std::vector<std::string>& args, TIniSource& source,
       continue;
     }
     settings.IniFileName = ArgAt(args, i + 1);
-    if (std::optional<std::string> text = source.Load(settings.IniFileName)) {
-      ApplyIniText(*text, settings);
+    // The reader is released when this pass over it ends, also by an
+    // exception.
+    if (std::unique_ptr<TIniReader> ini = source.Open(settings.IniFileName)) {
+      ApplyIni(*ini, settings);
     }
   }
 }

@@ -23,5 +23,5 @@ void ApplySwitches(const std::vector<std::string>& args,
 enum class TInfoRequest { kNone, kHelp, kVersion };
 TInfoRequest FindInfoRequest(const std::vector<std::string>& args);
 
-// Applies one INI text's keys, absent ones with their defaults.
-void ApplyIniText(const std::string& text, TRunSettings& settings);
+// Applies one INI file's keys, absent ones with their defaults.
+void ApplyIni(const TIniReader& ini, TRunSettings& settings);

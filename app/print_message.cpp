@@ -27,7 +27,7 @@ Result TFetchRun::FetchOrFail(std::int32_t number, const char* failure,
     // Any exception is a failed fetch, told below like a failure result.
   }
   if (result == failed) {
-    Fail(number, failure, 2);
+    Fail(number, failure, ExitCode::FetchFailed);
   }
   objects_.watchdog.Disarm();
   return result;
@@ -43,9 +43,8 @@ void TFetchRun::PrintRawMessage(std::int32_t number) {
 
 void TFetchRun::PrintHeader(std::int32_t number) {
   TIdMessage& message = objects_.message;
-  FetchOrFail(number, texts::kHeaderFailed, false, [&] {
-    return objects_.client.FetchHeader(number, message);
-  });
+  FetchOrFail(number, texts::kHeaderFailed, false,
+              [&] { return objects_.client.FetchHeader(number, message); });
   WriteList(objects_.output, message.HeaderLines());
 }
 

@@ -8,8 +8,6 @@
 
 namespace {
 
-TConsoleChannel* run_output = nullptr;
-
 std::string BaseName(std::string_view path) {
   const std::size_t slash = path.rfind('/');
   return std::string(slash == std::string_view::npos ? path
@@ -18,19 +16,7 @@ std::string BaseName(std::string_view path) {
 
 }  // namespace
 
-void SetRunOutput(TConsoleChannel* output) { run_output = output; }
-
-void EndRun(int code) {
-  if (run_output != nullptr) {
-    try {
-      run_output->Flush();
-    } catch (...) {
-      // Nothing is left to tell it to; the exit code already says the run
-      // did not end well, or the caller flushed and checked before.
-    }
-  }
-  ::_exit(code);
-}
+void ExitProcessNow(int code) { ::_exit(code); }
 
 void IgnoreBrokenPipe() { ::signal(SIGPIPE, SIG_IGN); }
 

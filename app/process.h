@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/console.h"
+#include "app/exit_status.h"
 
 // The channel that every end of the run delivers before the process ends.
 void SetRunOutput(TConsoleChannel* output);
@@ -10,7 +11,11 @@ void SetRunOutput(TConsoleChannel* output);
 // The one way the program ends: delivers what standard output still holds
 // (a failure to deliver is ignored; the code stands) and ends the process
 // with `code` at once, without unwinding.
-[[noreturn]] void EndRun(int code);
+[[noreturn]] void EndRun(ExitCode code);
+
+// Ends the process with `code` at once: no unwinding, no destructors, no
+// buffers of the program delivered.
+[[noreturn]] void ExitProcessNow(int code);
 
 // A closed pipe must show up as a failed write, not end the process.
 void IgnoreBrokenPipe();

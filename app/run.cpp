@@ -42,13 +42,13 @@ void TFetchRun::Connect() {
   if (HoldsLineBreak(client.UserId) || HoldsLineBreak(client.Password) ||
       !ApplyConnectionSettings(settings_, client)) {
     WriteLine(objects_.errors, texts::kConnectFailed);
-    EndRun(1);
+    EndRun(ExitCode::ConnectFailed);
   }
   try {
     client.OpenConnection();
   } catch (...) {
     WriteLine(objects_.errors, texts::kConnectFailed);
-    EndRun(1);
+    EndRun(ExitCode::ConnectFailed);
   }
 }
 
@@ -118,11 +118,11 @@ void TFetchRun::DeleteAfterPrint(std::int32_t number, const char* failure) {
   try {
     objects_.client.DeleteMessage(number);
   } catch (...) {
-    Fail(number, failure, 3);
+    Fail(number, failure, ExitCode::DeleteFailed);
   }
 }
 
-void TFetchRun::Fail(std::int32_t number, const char* text, int code) {
+void TFetchRun::Fail(std::int32_t number, const char* text, ExitCode code) {
   WriteLine(objects_.errors, std::to_string(number) + text);
   EndRun(code);
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "app/console.h"
+#include "app/exit_status.h"
 #include "app/settings.h"
 #include "app/watchdog.h"
 #include "message/message.h"
@@ -40,7 +41,7 @@ class TFetchRun {
   // Deletes `number` once everything printed so far has surely reached
   // standard output; a refusal ends the run with code 3 and `failure`.
   void DeleteAfterPrint(std::int32_t number, const char* failure);
-  [[noreturn]] void Fail(std::int32_t number, const char* text, int code);
+  [[noreturn]] void Fail(std::int32_t number, const char* text, ExitCode code);
   // Clears the record and runs `fetch` under the watchdog. Any exception,
   // or a result equal to `failed`, ends the run with code 2 and `failure`;
   // otherwise the watchdog is disarmed and the result returned.

@@ -7,6 +7,9 @@
 // What the INI files and the switches decide for one run. Host, user,
 // password and the watchdog interval go to the client and the timer once
 // both passes are done.
+// The watchdog's interval when nothing sets it, in milliseconds.
+constexpr std::uint32_t kDefaultTimeout = 60000;
+
 struct TRunSettings {
   bool GetNumOnly = false;
   bool GetHeaderOnly = false;
@@ -18,7 +21,7 @@ struct TRunSettings {
   std::string Host;
   std::string UserId;
   std::string Password;
-  std::uint32_t Interval = 60000;  // watchdog, milliseconds; 0: off
+  std::uint32_t Interval = kDefaultTimeout;  // watchdog, milliseconds; 0: off
   // Connection settings, checked only when the run connects: the port
   // (absent: the default of the TLS mode), the TLS mode as written
   // ("implicit", "starttls", "no" or empty) and the trusted certificates.

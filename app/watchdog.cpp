@@ -31,5 +31,5 @@ void TMyTimer::WatchdogTimeout(TObject* /*sender*/) {
     // Raising from here would unwind into the wait that ran this handler
     // and be taken for a failure of that step; the exit code tells enough.
   }
-  EndRun(1);
+  EndRun(ExitCode::TimedOut);
 }

@@ -4,7 +4,8 @@
 // pending when they fall due and run only when the main thread asks for
 // pending events to run; nothing ever runs them asynchronously.
 
-// True on the thread that started the process.
+// True on the thread that started the process. The one part each platform
+// provides; the queue of timers is shared code.
 bool IsMainThread();
 
 // True when at least one event is due.

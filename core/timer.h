@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/clock.h"
 #include "core/strings.h"
 
 // A periodic timer whose expiry is an event of the main thread's queue
-// (core/event_queue.h): it runs OnTimer only from RunPendingEvents.
+// (core/event_queue.h): it runs OnTimer only from RunPendingEvents. Its
+// countdown runs on the clock in use (core/clock.h).
 //  - Enabling an enabled timer keeps its running countdown; false -> true
 //    starts a new countdown of Interval ms; disabling stops it.
 //  - Setting Interval while disabled only stores it; while enabled it
@@ -30,8 +32,8 @@ class TTimer : public TObject {
   void SetOnTimer(TNotifyEvent handler) { on_timer_ = std::move(handler); }
 
   // For the event queue: whether an expiry is due now, and delivering it.
-  bool Due(std::chrono::steady_clock::time_point now) const;
-  void Fire(std::chrono::steady_clock::time_point now);
+  bool Due(TClock::TimePoint now) const;
+  void Fire(TClock::TimePoint now);
 
  private:
   void Restart();
@@ -39,5 +41,5 @@ class TTimer : public TObject {
   std::uint32_t interval_ = 1000;
   bool enabled_ = false;
   TNotifyEvent on_timer_;
-  std::chrono::steady_clock::time_point deadline_{};
+  TClock::TimePoint deadline_{};
 };

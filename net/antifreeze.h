@@ -12,9 +12,12 @@ class TIdAntiFreeze {
   TIdAntiFreeze(const TIdAntiFreeze&) = delete;
   TIdAntiFreeze& operator=(const TIdAntiFreeze&) = delete;
 
+  // The length of a wait slice unless set otherwise, in milliseconds.
+  static constexpr std::int32_t DefaultIdleTimeOut = 250;
+
   bool Active = true;
   // Length of one wait slice in milliseconds.
-  std::int32_t IdleTimeOut = 250;
+  std::int32_t IdleTimeOut = DefaultIdleTimeOut;
   // Run events only after a slice that saw no data.
   bool OnlyWhenIdle = true;
   // Run every pending event (true) or at most one (false).

@@ -2,9 +2,8 @@
 
 #include "core/strings.h"
 
-// Base of the connection. The first live instance starts the socket layer
-// of the system and the last one stops it; on POSIX there is nothing to
-// load, so only the count is kept.
+// Base of the connection. The first live instance starts the socket library
+// of the system and the last one stops it (net/socket_library.h).
 class TIdComponent : public TObject {
  public:
   TIdComponent();

@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 
 #include "net/resolve.h"
+#include "net/socket_errors-posix.h"
 #include "net/socket_errors.h"
 
 std::int32_t SystemHostLookup(const std::string& name, std::string& address) {

@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <chrono>
 
+#include "core/clock.h"
 #include "net/antifreeze.h"
 #include "net/exceptions.h"
 #include "net/socket_errors.h"
-#include "net/tcp_connection.h"
+#include "net/time_limit.h"
 
 namespace {
-using Clock = std::chrono::steady_clock;
-
 bool OneSlice(int milliseconds, const TSlicedWaitSteps& steps) {
   const bool ready = steps.Probe(milliseconds);
   steps.Pump(!ready);
@@ -18,16 +17,16 @@ bool OneSlice(int milliseconds, const TSlicedWaitSteps& steps) {
 }
 
 // Milliseconds left of `limit` since `start`; at least 1 while time is left.
-std::int64_t SilenceLeft(Clock::time_point start, std::uint32_t limit) {
-  const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
-                         Clock::now() - start)
-                         .count();
+std::int64_t SilenceLeft(TClock::TimePoint start, std::uint32_t limit) {
+  const auto spent =
+      std::chrono::duration_cast<std::chrono::milliseconds>(ClockNow() - start)
+          .count();
   return static_cast<std::int64_t>(limit) - spent;
 }
 
 bool UnlimitedWait(const TSlicedWaitSteps& steps, int slice,
                    std::uint32_t silenceLimit) {
-  const Clock::time_point start = Clock::now();
+  const TClock::TimePoint start = ClockNow();
   for (;;) {
     steps.CheckOpen();
     int length = slice;

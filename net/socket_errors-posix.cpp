@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "net/socket_errors-posix.h"
 #include "net/socket_errors.h"
 
 std::int32_t SocketErrorFromErrno(int errnoValue) {

@@ -13,11 +13,6 @@ constexpr std::int32_t kWsaHostNotFound = 11001;
 // The fixed text of a socket error number; "" for a number without one.
 const char* SocketErrorText(std::int32_t errorNumber);
 
-// Maps a system errno value onto the Windows Sockets numbering.
-std::int32_t SocketErrorFromErrno(int errnoValue);
-
-// Maps a host-lookup failure (getaddrinfo result) onto the lookup numbers.
-std::int32_t LookupErrorFromSystem(int lookupResult);
-
-// The number for the calling thread's last failed socket call.
+// The number for the calling thread's last failed socket call, in Windows
+// Sockets numbering.
 std::int32_t LastSocketError();

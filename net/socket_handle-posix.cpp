@@ -10,7 +10,7 @@
 
 #include "net/resolve.h"
 #include "net/socket_handle.h"
-#include "net/tcp_connection.h"
+#include "net/time_limit.h"
 
 namespace {
 bool FillAddress(const std::string& address, std::uint16_t port,
@@ -32,6 +32,8 @@ bool FillAddress(const std::string& address, std::uint16_t port,
   return true;
 }
 
+int Fd(TSocketId handle) { return static_cast<int>(handle); }
+
 std::string DottedAddress(const sockaddr_in& address) {
   char text[INET_ADDRSTRLEN] = {};
   ::inet_ntop(AF_INET, &address.sin_addr, text, sizeof text);
@@ -45,31 +47,16 @@ bool TIdSocketHandle::Allocate() {
   const int handle = ::socket(AF_INET, SOCK_STREAM, 0);
   if (handle < 0)
     return false;
-  handle_ = handle;
-  allocated_ = true;
+  Adopt(static_cast<TSocketId>(handle));
   return true;
-}
-
-void TIdSocketHandle::Adopt(int handle) {
-  handle_ = handle;
-  allocated_ = true;
-}
-
-void TIdSocketHandle::Reset() {
-  handle_ = -1;
-  allocated_ = false;
-  IP.clear();
-  Port = 0;
-  PeerIP.clear();
-  PeerPort = 0;
 }
 
 void TIdSocketHandle::CloseSocket() {
   if (!allocated_)
     return;
   allocated_ = false;
-  ::shutdown(handle_, SHUT_WR);
-  ::close(handle_);
+  ::shutdown(Fd(handle_), SHUT_WR);
+  ::close(Fd(handle_));
   Reset();
 }
 
@@ -77,7 +64,7 @@ bool TIdSocketHandle::Bind(const std::string& address, std::uint16_t port) {
   sockaddr_in local;
   if (!FillAddress(address, port, local))
     return false;
-  return ::bind(handle_, reinterpret_cast<const sockaddr*>(&local),
+  return ::bind(Fd(handle_), reinterpret_cast<const sockaddr*>(&local),
                 sizeof local) == 0;
 }
 
@@ -87,7 +74,7 @@ bool TIdSocketHandle::Connect(const std::string& address, std::uint16_t port) {
     return false;
   int result;
   do {
-    result = ::connect(handle_, reinterpret_cast<const sockaddr*>(&peer),
+    result = ::connect(Fd(handle_), reinterpret_cast<const sockaddr*>(&peer),
                        sizeof peer);
   } while (result != 0 && errno == EINTR);
   return result == 0;
@@ -95,14 +82,15 @@ bool TIdSocketHandle::Connect(const std::string& address, std::uint16_t port) {
 
 bool TIdSocketHandle::SetNoDelay() {
   const int on = 1;
-  return ::setsockopt(handle_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) == 0;
+  return ::setsockopt(Fd(handle_), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) ==
+         0;
 }
 
 bool TIdSocketHandle::UpdateLocal() {
   sockaddr_in local{};
   socklen_t length = sizeof local;
-  if (::getsockname(handle_, reinterpret_cast<sockaddr*>(&local), &length) !=
-      0) {
+  if (::getsockname(Fd(handle_), reinterpret_cast<sockaddr*>(&local),
+                    &length) != 0) {
     return false;
   }
   IP = DottedAddress(local);
@@ -113,7 +101,7 @@ bool TIdSocketHandle::UpdateLocal() {
 bool TIdSocketHandle::UpdatePeer() {
   sockaddr_in peer{};
   socklen_t length = sizeof peer;
-  if (::getpeername(handle_, reinterpret_cast<sockaddr*>(&peer), &length) !=
+  if (::getpeername(Fd(handle_), reinterpret_cast<sockaddr*>(&peer), &length) !=
       0) {
     return false;
   }
@@ -124,9 +112,9 @@ bool TIdSocketHandle::UpdatePeer() {
 
 bool TIdSocketHandle::Readable(int milliseconds) const {
   // Without a socket there is nothing to wait for: the slice fails at once.
-  if (!allocated_ || handle_ < 0)
+  if (!allocated_ || handle_ == InvalidSocketId)
     return false;
-  pollfd probe{handle_, POLLIN, 0};
+  pollfd probe{Fd(handle_), POLLIN, 0};
   const int limit = milliseconds == NoTimeLimit ? -1 : milliseconds;
   // A reset or hang-up also makes the next receive return at once.
   return ::poll(&probe, 1, limit) == 1 &&
@@ -136,7 +124,7 @@ bool TIdSocketHandle::Readable(int milliseconds) const {
 long TIdSocketHandle::Receive(char* into, std::size_t size) {
   ssize_t n;
   do {
-    n = ::recv(handle_, into, size, 0);
+    n = ::recv(Fd(handle_), into, size, 0);
   } while (n < 0 && errno == EINTR);
   return static_cast<long>(n);
 }
@@ -144,7 +132,7 @@ long TIdSocketHandle::Receive(char* into, std::size_t size) {
 long TIdSocketHandle::Send(const char* bytes, std::size_t size) {
   ssize_t n;
   do {
-    n = ::send(handle_, bytes, size, MSG_NOSIGNAL);
+    n = ::send(Fd(handle_), bytes, size, MSG_NOSIGNAL);
   } while (n < 0 && errno == EINTR);
   return static_cast<long>(n);
 }

@@ -4,6 +4,12 @@
 #include <cstdint>
 #include <string>
 
+// The system's handle of a socket, opaque to shared code and wide enough for
+// a handle the size of a pointer.
+using TSocketId = std::uintptr_t;
+// The value of a handle that refers to no socket.
+constexpr TSocketId InvalidSocketId = ~TSocketId{0};
+
 // The connection's socket record: one IPv4 stream socket and the addresses
 // around it. Calls report failure through their result; the caller turns
 // LastSocketError() into an exception.
@@ -14,7 +20,7 @@ class TIdSocketHandle {
   TIdSocketHandle(const TIdSocketHandle&) = delete;
   TIdSocketHandle& operator=(const TIdSocketHandle&) = delete;
 
-  int Handle() const { return handle_; }
+  TSocketId Handle() const { return handle_; }
   bool Allocated() const { return allocated_; }
 
   std::string IP;         // local address
@@ -25,7 +31,7 @@ class TIdSocketHandle {
   // Creates the stream socket; false when the system refuses.
   bool Allocate();
   // Takes over an already connected socket (a test pair, say).
-  void Adopt(int handle);
+  void Adopt(TSocketId handle);
   // Forgets handle and addresses without closing anything.
   void Reset();
   // Closes at once from outside the connection (the watchdog): not
@@ -46,6 +52,6 @@ class TIdSocketHandle {
   long Send(const char* bytes, std::size_t size);
 
  private:
-  int handle_ = -1;
+  TSocketId handle_ = InvalidSocketId;
   bool allocated_ = false;
 };

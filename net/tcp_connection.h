@@ -11,13 +11,11 @@
 #include "net/buffer.h"
 #include "net/component.h"
 #include "net/socket_handle.h"
+#include "net/time_limit.h"
 #include "net/work.h"
 
 class TIdTLSChannel;
 struct TIdTLSOptions;
-
-// Marker for a wait without time limit.
-constexpr int NoTimeLimit = -2;
 
 // Reply codes: "+OK", "-ERR" (and any line not understood), and the marker
 // for "accept every reply" in the single-code SendCommand.

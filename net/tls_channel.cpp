@@ -4,7 +4,7 @@
 
 #include "net/exceptions.h"
 #include "net/socket_errors.h"
-#include "net/tcp_connection.h"
+#include "net/time_limit.h"
 
 namespace {
 

@@ -11,6 +11,8 @@
 
 namespace {
 
+TConsoleHandle Handle(int fd) { return static_cast<TConsoleHandle>(fd); }
+
 // A pipe whose read end the test drains.
 class Pipe {
  public:
@@ -46,7 +48,7 @@ class Pipe {
 
 TEST(ConsoleTest, BufferedChannelDeliversOnFlushOrFullBuffer) {
   Pipe pipe;
-  auto channel = OpenFdChannel(pipe.write_fd, 16, false);
+  auto channel = OpenDeviceChannel(Handle(pipe.write_fd), 16, false);
   WriteLine(*channel, "abc");
   EXPECT_EQ(pipe.Drain(), "") << "a statement alone stays buffered";
   channel->Write("0123456789");
@@ -63,7 +65,7 @@ TEST(ConsoleTest, BufferedChannelDeliversOnFlushOrFullBuffer) {
 
 TEST(ConsoleTest, InteractiveChannelDeliversEachStatement) {
   Pipe pipe;
-  auto channel = OpenFdChannel(pipe.write_fd, 4096, true);
+  auto channel = OpenDeviceChannel(Handle(pipe.write_fd), 4096, true);
   channel->Write("Mail No. ");
   channel->Write("1");
   EXPECT_EQ(pipe.Drain(), "");
@@ -93,7 +95,7 @@ TEST(ConsoleTest, FailedDeliveryRaisesIoError) {
   {
     Pipe pipe;
     pipe.CloseRead();
-    auto channel = OpenFdChannel(pipe.write_fd, 4096, false);
+    auto channel = OpenDeviceChannel(Handle(pipe.write_fd), 4096, false);
     EXPECT_EQ(MessageOf(*channel, "data", false), "<no error>")
         << "buffered bytes are not yet written";
     EXPECT_EQ(MessageOf(*channel, "", true), io_error + "(232)");
@@ -103,18 +105,18 @@ TEST(ConsoleTest, FailedDeliveryRaisesIoError) {
   {
     Pipe pipe;
     pipe.CloseRead();
-    auto channel = OpenFdChannel(pipe.write_fd, 4096, true);
+    auto channel = OpenDeviceChannel(Handle(pipe.write_fd), 4096, true);
     EXPECT_EQ(MessageOf(*channel, "line", false), io_error + "(232)");
   }
   {
     const int full = ::open("/dev/full", O_WRONLY);
     ASSERT_GE(full, 0);
-    auto channel = OpenFdChannel(full, 8, false);
+    auto channel = OpenDeviceChannel(Handle(full), 8, false);
     EXPECT_EQ(MessageOf(*channel, "0123456789", false), io_error + "(112)");
     ::close(full);
   }
   {
-    auto channel = OpenFdChannel(-1, 0, false);
+    auto channel = OpenDeviceChannel(Handle(-1), 0, false);
     EXPECT_EQ(MessageOf(*channel, "x", false),
               io_error + "(" + std::to_string(EBADF) + ")");
   }

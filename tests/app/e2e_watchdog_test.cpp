@@ -9,7 +9,7 @@
 namespace e2e {
 namespace {
 
-// A run that the watchdog ends after about a second must end well within
+// A run that the watchdog ends after a few seconds must end well within
 // this; only a hang or a missed expiry comes near it.
 constexpr std::chrono::milliseconds kGenerous{10000};
 
@@ -65,11 +65,16 @@ INSTANTIATE_TEST_SUITE_P(Watchdog, SilenceTest,
                          [](const auto& info) { return info.param.name; });
 
 // Which stretches share one countdown: slow answers (the server waits
-// before replying) that together outlast "-t 1" end the run only when they
-// fall in the same armed stretch. Each delay alone stays well inside it.
+// before replying) that together outlast the countdown end the run only when
+// they fall in the same armed stretch. Each delay alone leaves 800 ms of the
+// countdown for starting the program and the rest of the stretch, on a busy
+// machine too; any two together outlast it.
+constexpr const char* kCountdownSeconds = "2";
+constexpr int kSlow = 1200;  // milliseconds
+
 struct TCountdownCase {
   std::string name;
-  std::vector<std::pair<std::string, int>> delays;  // command, milliseconds
+  std::vector<std::string> slow;  // commands the server answers after kSlow
   std::vector<std::string> args;
   bool times_out;
   std::string out;  // when it does not time out
@@ -80,22 +85,18 @@ void PrintTo(const TCountdownCase& c, std::ostream* os) { *os << c.name; }
 // clang-format off
 std::vector<TCountdownCase> CountdownCases() {
   return {
-      {"CountModeStaysArmedAfterLogin", {{"PASS secret", 900}, {"STAT", 900}},
-       {"-n"}, true, ""},
-      {"SingleHeaderSharesLoginCountdown", {{"PASS secret", 900}, {"TOP 2 0", 900}},
+      {"CountModeStaysArmedAfterLogin", {"PASS secret", "STAT"}, {"-n"}, true, ""},
+      {"SingleHeaderSharesLoginCountdown", {"PASS secret", "TOP 2 0"},
        {"-h", "-r", "2"}, true, ""},
-      {"FirstWholeMessageSharesLoginCountdown",
-       {{"PASS secret", 900}, {"RETR 3", 900}}, {}, true, ""},
-      {"LaterWholeMessagesHaveOwnCountdown", {{"RETR 2", 600}, {"RETR 1", 600}}, {},
-       false, P(3) + P(2) + P(1)},
-      {"EveryHeaderInLoopHasOwnCountdown",
-       {{"PASS secret", 600}, {"TOP 1 0", 600}, {"TOP 2 0", 600}}, {"-h"}, false,
-       H(1) + H(2) + H(3)},
-      {"EverySizeInLoopHasOwnCountdown",
-       {{"PASS secret", 600}, {"LIST 1", 600}, {"LIST 2", 600}}, {"-m", "-r", "0"},
-       false, SizeLine(1) + SizeLine(2) + SizeLine(3)},
-      {"DeletionRunsDisarmed", {{"PASS secret", 600}, {"DELE 1", 600}},
-       {"-r", "1", "-d"}, false, P(1)},
+      {"FirstWholeMessageSharesLoginCountdown", {"PASS secret", "RETR 3"}, {}, true, ""},
+      {"LaterWholeMessagesHaveOwnCountdown", {"RETR 2", "RETR 1"}, {}, false,
+       P(3) + P(2) + P(1)},
+      {"EveryHeaderInLoopHasOwnCountdown", {"PASS secret", "TOP 1 0", "TOP 2 0"},
+       {"-h"}, false, H(1) + H(2) + H(3)},
+      {"EverySizeInLoopHasOwnCountdown", {"PASS secret", "LIST 1", "LIST 2"},
+       {"-m", "-r", "0"}, false, SizeLine(1) + SizeLine(2) + SizeLine(3)},
+      {"DeletionRunsDisarmed", {"PASS secret", "DELE 1"}, {"-r", "1", "-d"}, false,
+       P(1)},
   };
 }
 // clang-format on
@@ -105,9 +106,9 @@ class CountdownTest : public ::testing::TestWithParam<TCountdownCase> {};
 TEST_P(CountdownTest, ExpiresOnlyWithinOneArmedStretch) {
   const TCountdownCase& c = GetParam();
   TFakePop3Server server(Mailbox(kBox));
-  for (const auto& [command, ms] : c.delays) server.DelayBefore(command, ms);
+  for (const std::string& command : c.slow) server.DelayBefore(command, kSlow);
   server.Start();
-  std::vector<std::string> args = {"-t", "1"};
+  std::vector<std::string> args = {"-t", kCountdownSeconds};
   args.insert(args.end(), c.args.begin(), c.args.end());
   TRunResult r = RunAgainst(server, args);
   ExpectExited(r);

@@ -76,7 +76,25 @@ INSTANTIATE_TEST_SUITE_P(
                    "Boundary", std::string(2047, 'x')},
         StringCase{"quoted_then_cut",
                    "[VELDIN]\nBoundary=\"" + std::string(2048, 'y') + "\"",
-                   "VELDIN", "Boundary", std::string(2047, 'y')}),
+                   "VELDIN", "Boundary", std::string(2047, 'y')},
+        // Line ends and the start of the file as the system's reader sees
+        // them.
+        StringCase{"cr_only_lines", "[VELDIN]\rSERVER=s\rUSER=alice\r",
+                   "VELDIN", "USER", "alice"},
+        StringCase{"cr_ends_a_value", "[VELDIN]\r\nUSER=al\rice\r\n", "VELDIN",
+                   "USER", "al"},
+        StringCase{"cr_starts_a_key", "[VELDIN]\r\nSERVER=s\rUSER=u\r\n",
+                   "VELDIN", "USER", "u"},
+        StringCase{"lf_then_cr", "[VELDIN]\n\rUSER=a\n\r", "VELDIN", "USER",
+                   "a"},
+        StringCase{"unclosed_bracket_keeps_the_section",
+                   "[VELDIN]\n[OTHER\nUSER=a\n", "VELDIN", "USER", "a"},
+        StringCase{"unclosed_bracket_opens_no_section", "[VELDIN\nUSER=a\n",
+                   "VELDIN", "USER", "<default>"},
+        StringCase{"utf8_bom_skipped", "\xEF\xBB\xBF[VELDIN]\nUSER=a\n",
+                   "VELDIN", "USER", "a"},
+        StringCase{"partial_bom_not_skipped", "\xEF\xBB[VELDIN]\nUSER=a\n",
+                   "VELDIN", "USER", "<default>"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct IntegerCase {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,13 +19,13 @@ class FakeIniSource : public TIniSource {
  public:
   explicit FakeIniSource(std::map<std::string, std::string> files)
       : files_(std::move(files)) {}
-  std::optional<std::string> Load(const std::string& name) override {
+  std::unique_ptr<TIniReader> Open(const std::string& name) override {
     loaded.push_back(name);
     auto found = files_.find(name);
     if (found == files_.end()) {
-      return std::nullopt;
+      return nullptr;
     }
-    return found->second;
+    return std::make_unique<TIniFile>(found->second);
   }
   std::vector<std::string> loaded;
 
@@ -212,7 +213,7 @@ TEST(IniOptionsTest, LooksUpEveryIniNameInOrder) {
 
 TEST(IniOptionsTest, NegativeIniTimeoutWrapsToUnsigned) {
   TRunSettings settings;
-  ApplyIniText("[VELDIN]\nTimeout=-1\n", settings);
+  ApplyIni(TIniFile("[VELDIN]\nTimeout=-1\n"), settings);
   EXPECT_EQ(settings.Interval, 4294967295u);
 }
 

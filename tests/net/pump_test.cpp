@@ -3,14 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "core/timer.h"
 #include "net/antifreeze.h"
 #include "net/exceptions.h"
+#include "net/sliced_wait.h"
 #include "tests/net/client_fixture.h"
+#include "tests/support/fake_clock.h"
 
 namespace {
 
@@ -18,6 +23,7 @@ using namespace std::chrono_literals;
 
 // Two timers that are due when the pump is called.
 struct DueTimers {
+  FakeClock clock;
   TTimer a, b;
   int fired = 0;
   DueTimers() {
@@ -26,7 +32,7 @@ struct DueTimers {
       t->SetOnTimer([this](TObject*) { ++fired; });
       t->SetEnabled(true);
     }
-    std::this_thread::sleep_for(5ms);
+    clock.Advance(1ms);
   }
   ~DueTimers() {
     a.SetEnabled(false);
@@ -74,11 +80,56 @@ TEST(Pump, OtherThreadsNeverRunEvents) {
   EXPECT_EQ(timers.fired, 0);
 }
 
+// A wait whose probe reports the scripted readiness of each slice and moves
+// the clock by the slice's length; the pump is the real one.
+TEST(PumpInWaits, ADueExpiryWaitsWhileSlicesFindDataAndRunsAfterAQuietOne) {
+  FakeClock clock;
+  TIdAntiFreeze freeze;
+  freeze.IdleTimeOut = 200;
+  TTimer timer;
+  int fired = 0;
+  timer.SetOnTimer([&fired](TObject*) { ++fired; });
+  timer.SetInterval(30);
+  timer.SetEnabled(true);
+  clock.Advance(30ms);
+
+  std::vector<bool> ready = {true, true, true, false, true};
+  std::size_t slice = 0;
+  std::vector<int> fired_after_slice;
+  TSlicedWaitSteps steps;
+  steps.CheckOpen = [] {};
+  steps.Probe = [&](int ms) {
+    clock.Advance(std::chrono::milliseconds(ms));
+    return ready.at(slice++);
+  };
+  steps.Pump = [&](bool idle) {
+    TIdAntiFreeze::PumpPendingEvents(idle);
+    fired_after_slice.push_back(fired);
+  };
+  // Each wait is one read's wait; the first three find data at once.
+  for (int wait = 0; wait < 4; ++wait) {
+    EXPECT_TRUE(SlicedWait(NoTimeLimit, steps));
+  }
+  EXPECT_EQ(fired_after_slice, (std::vector<int>{0, 0, 0, 1, 1}));
+}
+
 class WaitWithEvents : public ClientFixture {
  protected:
+  FakeClock clock_;
   TIdAntiFreeze freeze_;
   TTimer timer_;
   int fired_ = 0;
+
+  // Arms the timer with an expiry that is already due.
+  void ArmDue(std::function<void()> handler) {
+    timer_.SetOnTimer([this, handler](TObject*) {
+      ++fired_;
+      handler();
+    });
+    timer_.SetInterval(40);
+    timer_.SetEnabled(true);
+    clock_.Advance(40ms);
+  }
 
   void TearDown() override {
     timer_.SetEnabled(false);
@@ -98,32 +149,11 @@ TEST_F(WaitWithEvents, SendsRunEventsOnlyWhenNotLimitedToIdleSlices) {
   }
 }
 
-TEST_F(WaitWithEvents, ExpiriesWaitWhileDataKeepsArriving) {
-  freeze_.IdleTimeOut = 200;
-  // Pieces every 20 ms for about 300 ms: no slice of 200 ms is quiet.
-  for (int i = 0; i < 15; ++i) server().Send("piece ").Stall(20);
-  server().Send("\r\n").Stall(400).Send("late\r\n").Stall(-1);
-  Connect();
-  timer_.SetInterval(30);
-  timer_.SetOnTimer([this](TObject*) { ++fired_; });
-  timer_.SetEnabled(true);
-  EXPECT_EQ(client().ReadLine().size(), 15 * 6u);
-  EXPECT_EQ(fired_, 0);
-  // The quiet stretch before "late" lets the due expiry run.
-  EXPECT_EQ(client().ReadLine(), "late");
-  EXPECT_GE(fired_, 1);
-}
-
 TEST_F(WaitWithEvents, AHandlerClosingTheSocketEndsAnUnlimitedRead) {
   freeze_.IdleTimeOut = 30;
   server().Send("buffered").Stall(-1);
   Connect();
-  timer_.SetInterval(60);
-  timer_.SetOnTimer([this](TObject*) {
-    ++fired_;
-    client().Binding().CloseSocket();
-  });
-  timer_.SetEnabled(true);
+  ArmDue([this] { client().Binding().CloseSocket(); });
   EXPECT_THROW(client().ReadLine(), EIdConnClosedGracefully);
   EXPECT_EQ(fired_, 1);
   // Closed from outside: the connection's own flag is untouched.
@@ -135,13 +165,10 @@ TEST_F(WaitWithEvents, AHandlerClosingTheSocketMakesAFiniteReadReturnEmpty) {
   freeze_.IdleTimeOut = 30;
   server().Stall(-1);
   Connect();
-  timer_.SetInterval(40);
-  timer_.SetOnTimer([this](TObject*) {
-    ++fired_;
+  ArmDue([this] {
     client().Binding().CloseSocket();
     timer_.SetEnabled(false);
   });
-  timer_.SetEnabled(true);
   EXPECT_EQ(client().ReadLine("", 300), "");
   EXPECT_EQ(fired_, 1);
 }
@@ -152,6 +179,8 @@ TEST_F(WaitWithEvents, SilenceLimitEndsAReadFromAStallingServer) {
   Connect();
   client().ReadSilenceLimit = 150;
   EXPECT_EQ(client().ReadLine(), "first");
+  // Every quiet slice lets 100 ms pass: the bound is reached in the third.
+  ArmDue([this] { clock_.Advance(100ms); });
   try {
     client().ReadLine();
     FAIL() << "no exception";
@@ -159,16 +188,7 @@ TEST_F(WaitWithEvents, SilenceLimitEndsAReadFromAStallingServer) {
     EXPECT_EQ(e.ErrorNumber(), 10060);
     EXPECT_EQ(e.Message(), "Socket Error # 10060\r\nConnection timed out.");
   }
-}
-
-TEST_F(WaitWithEvents, SilenceLimitCountsFromTheStartOfEachWait) {
-  freeze_.IdleTimeOut = 50;
-  // About 400 ms in all, never silent for 150 ms.
-  for (int i = 0; i < 10; ++i) server().Send("x").Stall(40);
-  server().Send("\r\n").Stall(-1);
-  Connect();
-  client().ReadSilenceLimit = 150;
-  EXPECT_EQ(client().ReadLine(), "xxxxxxxxxx");
+  EXPECT_EQ(fired_, 2);
 }
 
 }  // namespace

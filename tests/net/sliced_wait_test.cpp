@@ -7,12 +7,12 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "net/antifreeze.h"
 #include "net/exceptions.h"
-#include "net/tcp_connection.h"
+#include "net/time_limit.h"
+#include "tests/support/fake_clock.h"
 
 namespace {
 
@@ -156,6 +156,7 @@ TEST(SlicedWait, ASocketClosedDuringAnUnlimitedWaitEndsItAtTheNextSlice) {
 }
 
 TEST(SlicedWait, SilenceLimitEndsAnUnlimitedWaitWithTimedOut) {
+  FakeClock clock;
   for (const bool with_freeze : {true, false}) {
     SCOPED_TRACE(with_freeze);
     std::unique_ptr<TIdAntiFreeze> freeze;
@@ -166,10 +167,10 @@ TEST(SlicedWait, SilenceLimitEndsAnUnlimitedWaitWithTimedOut) {
     int waited = 0;
     TSlicedWaitSteps steps;
     steps.CheckOpen = [] {};
-    steps.Probe = [&waited](int ms) {
+    steps.Probe = [&waited, &clock](int ms) {
       EXPECT_GE(ms, 0);  // never a wait without end
       waited += ms;
-      std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+      clock.Advance(std::chrono::milliseconds(ms));
       return false;
     };
     steps.Pump = [](bool) {};
@@ -180,8 +181,27 @@ TEST(SlicedWait, SilenceLimitEndsAnUnlimitedWaitWithTimedOut) {
       EXPECT_EQ(e.ErrorNumber(), 10060);
       EXPECT_EQ(e.Message(), "Socket Error # 10060\r\nConnection timed out.");
     }
-    EXPECT_LE(waited, 100);
+    EXPECT_EQ(waited, 100);
   }
+}
+
+TEST(SlicedWait, SilenceLimitCountsFromTheStartOfEachWait) {
+  FakeClock clock;
+  TIdAntiFreeze freeze;
+  freeze.IdleTimeOut = 50;
+  // Every slice takes 40 ms and every second one finds data: 80 ms pass in
+  // each wait, 160 in all.
+  int slices = 0;
+  TSlicedWaitSteps steps;
+  steps.CheckOpen = [] {};
+  steps.Probe = [&](int) {
+    clock.Advance(std::chrono::milliseconds(40));
+    return ++slices % 2 == 0;
+  };
+  steps.Pump = [](bool) {};
+  EXPECT_TRUE(SlicedWait(NoTimeLimit, steps, 100));
+  EXPECT_TRUE(SlicedWait(NoTimeLimit, steps, 100));
+  EXPECT_EQ(slices, 4);
 }
 
 TEST(SlicedWait, SilenceLimitLeavesFiniteWaitsAlone) {

@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "net/exceptions.h"
+#include "net/socket_errors-posix.h"
 #include "pop3/reply_error.h"
 
 namespace {

@@ -184,8 +184,8 @@ TEST_F(ClientTest, BoundIPAndNoNagleAreApplied) {
   EXPECT_EQ(client().Binding().IP, "127.0.0.1");
   int on = 0;
   socklen_t len = sizeof on;
-  ASSERT_EQ(::getsockopt(client().Binding().Handle(), IPPROTO_TCP, TCP_NODELAY,
-                         &on, &len),
+  ASSERT_EQ(::getsockopt(static_cast<int>(client().Binding().Handle()),
+                         IPPROTO_TCP, TCP_NODELAY, &on, &len),
             0);
   EXPECT_NE(on, 0);
 }
@@ -208,7 +208,7 @@ TEST_F(ClientTest, ClosingTwiceClosesOnce) {
   Connect();
   ASSERT_TRUE(client().IsConnected());
   ASSERT_EQ(client().ReceiveMore(true, 1000), 6u);
-  const int handle = client().Binding().Handle();
+  const int handle = static_cast<int>(client().Binding().Handle());
   client().CloseConnection();
   EXPECT_TRUE(client().ClosedFlag());
   EXPECT_FALSE(client().IsConnected());

@@ -185,7 +185,7 @@ TEST_F(ConnectionTest, WritingOnAReleasedSocket) {
 TEST_F(ConnectionTest, SendAfterShutdownGives10058AndReleasesTheSocket) {
   server().Stall(-1);
   Connect();
-  ::shutdown(client().Binding().Handle(), SHUT_WR);
+  ::shutdown(static_cast<int>(client().Binding().Handle()), SHUT_WR);
   try {
     client().WriteLine("QUIT");
     FAIL() << "no exception";

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The system side of the console channels: output devices reached through
+// opaque handles (a file descriptor, a system handle).
+using TConsoleHandle = std::uintptr_t;
+
+// The process's standard output.
+TConsoleHandle StandardOutputHandle();
+// Where the error channel writes: standard error, reached so that the
+// channel behaves as one opened on the console device.
+TConsoleHandle ErrorChannelHandle();
+// True when `handle` is a character device (a terminal, a console).
+bool IsCharacterDevice(TConsoleHandle handle);
+// Writes all of `bytes`, retrying partial writes. Returns 0, or the
+// run-time's I/O error code of the failure (232: the pipe is being closed,
+// 112: the disk is full).
+int WriteToDevice(TConsoleHandle handle, const char* bytes, std::size_t size);
