@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "core/clock.h"
 #include "net/exceptions.h"
 #include "net/socket_errors.h"
 #include "net/time_limit.h"
@@ -11,14 +12,12 @@ namespace {
 // As much as one receive of the connection takes.
 constexpr std::size_t kBlockSize = 32768;
 
-using Clock = std::chrono::steady_clock;
-
-int MillisecondsLeft(int limit, Clock::time_point start) {
+int MillisecondsLeft(int limit, TClock::TimePoint start) {
   if (limit == NoTimeLimit)
     return NoTimeLimit;
-  const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
-                         Clock::now() - start)
-                         .count();
+  const auto spent =
+      std::chrono::duration_cast<std::chrono::milliseconds>(ClockNow() - start)
+          .count();
   return spent >= limit ? 0 : limit - static_cast<int>(spent);
 }
 
@@ -55,7 +54,7 @@ bool TIdTLSChannel::Readable(int milliseconds) {
     return true;
   // Part of a record tells nothing yet: the slice goes on until a whole
   // one is there, so a quiet slice still means a silent server.
-  const Clock::time_point start = Clock::now();
+  const TClock::TimePoint start = ClockNow();
   for (;;) {
     if (!socket_.Readable(MillisecondsLeft(milliseconds, start)))
       return false;

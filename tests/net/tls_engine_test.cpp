@@ -1,18 +1,23 @@
-// The engine's handshake against an in-memory OpenSSL server: which
-// certificates it accepts for which peer names, whether it sends the
-// server name, and that plaintext crosses in both directions.
+// The engine (and the channel over a socket) against an OpenSSL server kept
+// in memory: which certificates it accepts for which peer names, whether it
+// sends the server name, that plaintext crosses in both directions, and
+// that records already received count as readable.
 #include "net/tls_engine.h"
 
 #include <gtest/gtest.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "net/exceptions.h"
+#include "net/socket_handle.h"
+#include "net/tls_channel.h"
 
 namespace {
 
@@ -68,18 +73,30 @@ class MemoryServer {
       status = client.Handshake();
       std::string bytes;
       client.TakeOutgoing(bytes);
-      BIO_write(in_, bytes.data(), static_cast<int>(bytes.size()));
-      SSL_do_handshake(ssl_);
+      Input(bytes);
       Deliver(client);
       if (status != TIdTLSEngine::TStatus::kNeedInput)
         break;
     }
     return status;
   }
-  void Deliver(TIdTLSEngine& client) {
+  // Ciphertext from the client; the handshake goes on with it.
+  void Input(const std::string& bytes) {
+    BIO_write(in_, bytes.data(), static_cast<int>(bytes.size()));
+    SSL_do_handshake(ssl_);
+  }
+  // Ciphertext for the client.
+  std::string Output() {
+    std::string bytes;
     char block[4096];
     int n;
-    while ((n = BIO_read(out_, block, sizeof block)) > 0) client.Feed(block, n);
+    while ((n = BIO_read(out_, block, sizeof block)) > 0)
+      bytes.append(block, n);
+    return bytes;
+  }
+  void Deliver(TIdTLSEngine& client) {
+    const std::string bytes = Output();
+    client.Feed(bytes.data(), bytes.size());
   }
   void Send(const std::string& text) {
     SSL_write(ssl_, text.data(), static_cast<int>(text.size()));
@@ -210,6 +227,61 @@ TEST_F(TlsEngineTest, PlaintextCrossesBothWaysAndHeldRecordsArePeekable) {
   client.FeedEnd();
   EXPECT_EQ(client.Read(text, sizeof text, got),
             TIdTLSEngine::TStatus::kClosed);
+}
+
+// What the peer end of a socket pair holds right now.
+std::string Drain(int fd) {
+  std::string bytes;
+  char block[4096];
+  ssize_t n;
+  while ((n = recv(fd, block, sizeof block, MSG_DONTWAIT)) > 0)
+    bytes.append(block, n);
+  return bytes;
+}
+
+// The channel over a real socket: records it has already taken off the
+// socket count as readable although the socket itself is empty.
+TEST_F(TlsEngineTest, ChannelReadableWhileRecordsAreHeld) {
+  int fds[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+  TIdSocketHandle socket;
+  socket.Adopt(static_cast<TSocketId>(fds[0]));
+  TIdTLSChannel channel(socket, Options("pop.veldin.test", false));
+  MemoryServer server = Server("name");
+  for (int round = 0; !channel.Handshake(); ++round) {
+    ASSERT_LT(round, 20);
+    server.Input(Drain(fds[1]));
+    const std::string reply = server.Output();
+    ASSERT_EQ(send(fds[1], reply.data(), reply.size(), 0),
+              static_cast<ssize_t>(reply.size()));
+    channel.ReceiveForHandshake();
+  }
+  server.Input(Drain(fds[1]));
+
+  EXPECT_FALSE(channel.Readable(0));
+  server.Send("+OK one\r\n");
+  server.Send("+OK two\r\n");
+  const std::string records = server.Output();
+  ASSERT_EQ(send(fds[1], records.data(), records.size(), 0),
+            static_cast<ssize_t>(records.size()));
+
+  std::string read;
+  char text[4];
+  std::int32_t error = 0;
+  while (read.size() < 18) {
+    ASSERT_TRUE(channel.Readable(0)) << "after " << read;
+    const long n = channel.Receive(text, sizeof text, error);
+    ASSERT_GT(n, 0) << error;
+    read.append(text, n);
+  }
+  EXPECT_EQ(read, "+OK one\r\n+OK two\r\n");
+  EXPECT_FALSE(channel.Readable(0));
+
+  // The peer's end of the stream is readable and reads as closed.
+  shutdown(fds[1], SHUT_WR);
+  EXPECT_TRUE(channel.Readable(0));
+  EXPECT_EQ(channel.Receive(text, sizeof text, error), 0);
+  close(fds[1]);
 }
 
 }  // namespace
