@@ -1,17 +1,26 @@
 #!/usr/bin/env bash
 # Installs what building and testing need on a Debian machine, quietly and
 # only when missing. Run as root (or through sudo).
+#   scripts/install-deps.sh            the Linux build
+#   scripts/install-deps.sh --windows  also the cross build of veldin.exe
+#                                      and Wine to test it
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 
+# clang and its run-time library build the libFuzzer targets (scripts/fuzz.sh).
 # libssl-dev: encrypted sessions; ca-certificates: the system's trust store;
 # openssl: throw-away test certificates; dpkg-dev and man-db: the package
 # and man page checks.
-packages=(cmake g++ make googletest libgtest-dev libgmock-dev libssl-dev ca-certificates
-  openssl dpkg-dev man-db)
+packages=(cmake g++ make googletest libgtest-dev libgmock-dev clang libclang-rt-14-dev
+  libssl-dev ca-certificates openssl dpkg-dev man-db)
+if [ "${1:-}" = "--windows" ]; then
+  # googletest (above) holds the sources the cross build compiles; locales
+  # holds the definitions the Wine session's Shift JIS locale is built from.
+  packages+=(g++-mingw-w64-x86-64-posix wine wine64 locales)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

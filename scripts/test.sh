@@ -2,8 +2,13 @@
 # Installs what is missing, builds and runs the whole test suite.
 #   scripts/test.sh             normal build in build/
 #   scripts/test.sh --sanitize  AddressSanitizer + UndefinedBehaviorSanitizer build in build-sanitize/
+#   scripts/test.sh --windows   veldin.exe in build-windows/, tested under Wine (scripts/test-windows.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+if [ "${1:-}" = "--windows" ]; then
+  exec bash scripts/test-windows.sh
+fi
 
 dir=build
 flags=()

@@ -10,7 +10,6 @@
 namespace e2e {
 namespace {
 
-
 // On a terminal every write statement shows at once. The server goes silent
 // at one command and the run is killed there: whatever the terminal holds
 // then was delivered before the wait, not by the exit.
@@ -38,7 +37,7 @@ TEST_P(TerminalTest, ShowsEachStatementBeforeWaiting) {
   options.deadline = std::chrono::milliseconds(2000);
   TRunResult r = RunProgram(kProgram, options);
   EXPECT_TRUE(r.killed) << "the run should still be waiting for the server";
-  EXPECT_EQ(r.out, c.shown);
+  EXPECT_EQ(ShownOnTerminal(r.out), c.shown);
 }
 
 // clang-format off
@@ -117,6 +116,42 @@ TEST_P(WriteFailTest, ExitCodeOneAndNothingDeleted) {
 
 INSTANTIATE_TEST_SUITE_P(Output, WriteFailTest,
                          ::testing::ValuesIn(WriteFailCases()),
+                         [](const auto& info) { return info.param.name; });
+
+// The error channel cannot be written: the failure line of a refused login
+// raises the I/O error, and the report on standard output carries the
+// system's error code.
+struct TErrorChannelCase {
+  std::string name;
+  TStdoutTarget target;
+  int code;
+};
+
+void PrintTo(const TErrorChannelCase& c, std::ostream* os) { *os << c.name; }
+
+class ErrorChannelFailTest
+    : public ::testing::TestWithParam<TErrorChannelCase> {};
+
+TEST_P(ErrorChannelFailTest, FailureLineEndsInReport) {
+  TFakePop3Server server(Mailbox(kBox));
+  server.Start();
+  TRunOptions options;
+  options.args = {"-s", server.Address(), "-u", "user", "-p", "wrong"};
+  options.stderr_target = GetParam().target;
+  TRunResult r = RunProgram(kProgram, options);
+  ExpectExited(r);
+  EXPECT_EQ(r.exit_code, 1);
+  std::string io_error = texts::kIoErrorFormat;
+  io_error.replace(io_error.find("%d"), 2, std::to_string(GetParam().code));
+  ExpectReport(r.out, "", "EInOutError", io_error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Output, ErrorChannelFailTest,
+                         ::testing::ValuesIn(std::vector<TErrorChannelCase>{
+                             {"ClosedPipe", TStdoutTarget::kClosedPipe,
+                              ClosedPipeError()},
+                             {"DevFull", TStdoutTarget::kDevFull, 112},
+                         }),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -11,7 +11,6 @@
 namespace e2e {
 namespace {
 
-
 // clang-format off
 std::vector<TScriptCase> ScriptCases() {
   using R = TReaction;
@@ -145,6 +144,21 @@ struct TReportCase {
 
 void PrintTo(const TReportCase& c, std::ostream* os) { *os << c.name; }
 
+// The server resets the connection instead of answering "STAT": the
+// socket error, unless the system reads a reset as an orderly close.
+TReportCase ResetAtStat() {
+  TReportCase c{"StatConnectionReset", TReaction::Reset(), {}, "", "", true};
+  if (ResetError() == 0) {
+    c.class_name = "EIdConnClosedGracefully";
+    c.message = "Connection Closed Gracefully.";
+  } else {
+    c.class_name = "EIdSocketError";
+    c.message = "Socket Error # " + std::to_string(ResetError()) +
+                "\r\nConnection reset by peer.";
+  }
+  return c;
+}
+
 // clang-format off
 std::vector<TReportCase> ReportCases() {
   using R = TReaction;
@@ -159,6 +173,7 @@ std::vector<TReportCase> ReportCases() {
        NotAnInteger("two"), true},
       {"StatConnectionClosed", R::Close(), {}, "EIdConnClosedGracefully",
        "Connection Closed Gracefully.", true},
+      ResetAtStat(),
       {"NumberNotAnInteger", {}, {"-r", "abc"}, "EConvertError", NotAnInteger("abc"),
        false},
       {"NumberWithTrailingLetter", {}, {"-r", "7x"}, "EConvertError",

@@ -21,7 +21,8 @@ TRunResult RunVeldin(std::vector<std::string> args, TStdoutTarget target) {
 
 TRunResult RunScriptCase(const TScriptCase& c) {
   TFakePop3Server server(Mailbox(kBox));
-  if (c.greeting) server.SetGreeting(*c.greeting);
+  if (c.greeting)
+    server.SetGreeting(*c.greeting);
   for (const auto& [command, reaction] : c.reactions) {
     server.On(command, reaction);
   }
@@ -47,7 +48,7 @@ std::string FillReport(const std::string& class_name,
                        const std::string& address, const std::string& message) {
   std::string format = texts::kReportFormat;
   std::string full_stop = !message.empty() && message.back() != '.' ? "." : "";
-  std::vector<std::string> values = {class_name, "veldin", address, message,
+  std::vector<std::string> values = {class_name, ModuleName(), address, message,
                                      full_stop};
   std::string out;
   size_t value = 0;

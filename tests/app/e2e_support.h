@@ -8,11 +8,12 @@
 #include <optional>
 #include <ostream>
 #include <stdexcept>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/texts.h"
+#include "tests/app/e2e_target.h"
 #include "tests/support/fake_pop3_server.h"
 #include "tests/support/program_runner.h"
 
@@ -20,7 +21,7 @@
 // mailbox, and the exact texts the program prints.
 namespace e2e {
 
-inline const std::string kProgram = VELDIN_PROGRAM;
+inline const std::string kProgram = Program();
 inline const std::string kCrLf = "\r\n";
 
 // Three small messages; the second has lines a server must dot-stuff.

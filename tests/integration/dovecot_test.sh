@@ -5,6 +5,9 @@
 #
 #   dovecot_test.sh GROUP VELDIN SCRIPTS_DIR NETWORK
 #
+# VELDIN is the program to test unless the environment variable
+# VELDIN_PROGRAM names another (the Windows build's launcher, for example).
+#
 # GROUP: read (every mode, nothing deleted), delete ("-d"), login (refused
 # logins, no server, restart), tls (every mode over implicit TLS and STLS,
 # "-d", and the certificate failures). Each group starts its own server on
@@ -13,7 +16,7 @@
 # Exit 0 all passed, 1 a check failed, 77 skipped (no server installed).
 set -uo pipefail
 group=$1
-veldin=$2
+veldin=${VELDIN_PROGRAM:-$2}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/pop3_fixture.sh"
 [ "$group" != tls ] || fixture_tls=1

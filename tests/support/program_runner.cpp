@@ -157,7 +157,8 @@ TRunResult RunProgram(const std::string& path, const TRunOptions& options) {
 
   TPipe out_pipe;
   int child_out = OpenStdoutTarget(options.stdout_target, out_pipe);
-  TPipe err_pipe = MakePipe();
+  TPipe err_pipe;
+  int child_err = OpenStdoutTarget(options.stderr_target, err_pipe);
   int null_in = open("/dev/null", O_RDONLY | O_CLOEXEC);
   const char* dir =
       options.working_dir.empty() ? nullptr : options.working_dir.c_str();
@@ -167,13 +168,13 @@ TRunResult RunProgram(const std::string& path, const TRunOptions& options) {
   auto deadline = start + options.deadline;
   pid_t pid = fork();
   if (pid == 0) {
-    ExecChild(path.c_str(), argv.data(), dir, null_in, child_out,
-              err_pipe.write);
+    ExecChild(path.c_str(), argv.data(), dir, null_in, child_out, child_err);
   }
   CloseFd(null_in);
   CloseFd(child_out);
   out_pipe.write = -1;  // the same descriptor as child_out when capturing
-  CloseFd(err_pipe.write);
+  CloseFd(child_err);
+  err_pipe.write = -1;
   if (pid < 0) {
     CloseFd(out_pipe.read);
     CloseFd(err_pipe.read);

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-// Where the child's standard output goes.
+// Where the child's standard output (or standard error) goes.
 enum class TStdoutTarget {
   kCapture,     // a pipe read by the runner
   kDevFull,     // /dev/full: every write fails with "no space"
@@ -16,6 +16,7 @@ struct TRunOptions {
   std::vector<std::string> args;  // without the program's own name
   std::string working_dir;        // empty: the runner's own
   TStdoutTarget stdout_target = TStdoutTarget::kCapture;
+  TStdoutTarget stderr_target = TStdoutTarget::kCapture;
   // A child still running after this long is killed, so a hang fails the
   // test instead of blocking the whole run.
   std::chrono::milliseconds deadline{20000};
@@ -23,7 +24,7 @@ struct TRunOptions {
 
 struct TRunResult {
   std::string out;  // standard output bytes (kCapture and kTerminal)
-  std::string err;  // standard error bytes
+  std::string err;  // standard error bytes (kCapture and kTerminal)
   int exit_code = -1;
   int signal = 0;       // non-zero when the child died by a signal
   bool killed = false;  // the runner killed it at the deadline

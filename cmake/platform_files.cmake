@@ -1,0 +1,28 @@
+# Stops the configuration with the list of platform files a library names
+# but the tree does not have yet (a Win32 twin not written, for example),
+# instead of one "cannot find source file" per target at generation time.
+function(veldin_require_platform_files)
+  set(missing)
+  foreach(dir IN LISTS ARGN)
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(sources ${target} SOURCES)
+      get_target_property(source_dir ${target} SOURCE_DIR)
+      foreach(source IN LISTS sources)
+        if(source MATCHES "-${VELDIN_PLATFORM}\\.cpp$")
+          cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir})
+          if(NOT EXISTS ${source})
+            file(RELATIVE_PATH shown ${CMAKE_SOURCE_DIR} ${source})
+            list(APPEND missing ${shown})
+          endif()
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+  if(missing)
+    list(REMOVE_DUPLICATES missing)
+    list(JOIN missing "\n  " shown)
+    message(FATAL_ERROR
+            "The ${VELDIN_PLATFORM} build needs platform files that do not exist yet:\n  ${shown}")
+  endif()
+endfunction()
