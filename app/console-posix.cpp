@@ -25,6 +25,8 @@ TConsoleHandle StandardOutputHandle() { return STDOUT_FILENO; }
 
 TConsoleHandle ErrorChannelHandle() { return STDERR_FILENO; }
 
+int MissingDeviceErrorCode() { return IoErrorCode(EBADF); }
+
 bool IsCharacterDevice(TConsoleHandle handle) {
   return ::isatty(Fd(handle)) == 1;
 }

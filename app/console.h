@@ -31,6 +31,10 @@ std::unique_ptr<TConsoleChannel> OpenStandardOutput();
 // The error channel on standard error: every statement delivered at once.
 std::unique_ptr<TConsoleChannel> OpenErrorChannel();
 
+// The failed write of a standard output the process was started without:
+// raises EInOutError as a write to a missing handle would.
+[[noreturn]] void RaiseMissingOutput();
+
 // A channel on an open device (not closed by the channel).
 // `buffer_size` 0 means every write goes out directly.
 std::unique_ptr<TConsoleChannel> OpenDeviceChannel(TConsoleHandle handle,

@@ -11,17 +11,20 @@ constexpr std::size_t kStandardOutputBuffer = 64 * 1024;
 // Error statements are short lines, buffered only to go out whole.
 constexpr std::size_t kErrorChannelBuffer = 4096;
 
-// Sends all of `bytes`; a failure raises the run-time's I/O error.
-void Deliver(TConsoleHandle handle, const char* bytes, std::size_t size) {
-  const int code = WriteToDevice(handle, bytes, size);
-  if (code == 0) {
-    return;
-  }
+[[noreturn]] void RaiseIoError(int code) {
   // The format holds one "%d" and nothing from outside, so formatting it is
   // safe.
   char text[64];
   std::snprintf(text, sizeof text, texts::kIoErrorFormat, code);
   throw EInOutError(text);
+}
+
+// Sends all of `bytes`; a failure raises the run-time's I/O error.
+void Deliver(TConsoleHandle handle, const char* bytes, std::size_t size) {
+  const int code = WriteToDevice(handle, bytes, size);
+  if (code != 0) {
+    RaiseIoError(code);
+  }
 }
 
 class TDeviceChannel : public TConsoleChannel {
@@ -84,6 +87,8 @@ std::unique_ptr<TConsoleChannel> OpenDeviceChannel(
   return std::make_unique<TDeviceChannel>(handle, buffer_size,
                                           deliver_each_statement);
 }
+
+void RaiseMissingOutput() { RaiseIoError(MissingDeviceErrorCode()); }
 
 std::unique_ptr<TConsoleChannel> OpenStandardOutput() {
   const TConsoleHandle handle = StandardOutputHandle();

@@ -18,3 +18,5 @@ bool IsCharacterDevice(TConsoleHandle handle);
 // run-time's I/O error code of the failure (232: the pipe is being closed,
 // 112: the disk is full).
 int WriteToDevice(TConsoleHandle handle, const char* bytes, std::size_t size);
+// The run-time's I/O error code of a write to a handle the process lacks.
+int MissingDeviceErrorCode();

@@ -74,6 +74,7 @@ void Run(const std::vector<std::string>& args, TConsoleChannel& output,
 }  // namespace
 
 int main(int argc, char** argv) {
+  const TMissingStandardChannels missing = ClaimStandardChannels();
   IgnoreBrokenPipe();
   std::set_terminate(EndByReport);
   try {
@@ -82,6 +83,11 @@ int main(int argc, char** argv) {
     SetRunOutput(output);
     report_output = output;
     TConsoleChannel* errors = OpenErrorChannel().release();
+    // Nothing the run prints could reach its reader, so it ends before it
+    // connects; a missing standard error only loses its lines.
+    if (missing.output) {
+      RaiseMissingOutput();
+    }
     Run(std::vector<std::string>(argv + 1, argv + argc), *output, *errors);
   } catch (...) {
     EndByReport();

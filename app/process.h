@@ -5,6 +5,17 @@
 #include "app/console.h"
 #include "app/exit_status.h"
 
+// The standard channels the process was started without.
+struct TMissingStandardChannels {
+  bool output = false;
+  bool error = false;
+};
+
+// Runs first, before anything else is opened: a standard channel the process
+// was started without is given a null device, so nothing opened later (the
+// socket above all) can take its place and receive what is meant for it.
+TMissingStandardChannels ClaimStandardChannels();
+
 // The channel that every end of the run delivers before the process ends.
 void SetRunOutput(TConsoleChannel* output);
 

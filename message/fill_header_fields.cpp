@@ -1,9 +1,10 @@
 #include "message/comma_list.h"
 #include "message/header_decode.h"
+#include "message/header_names.h"
 #include "message/message.h"
 
 void TIdMessage::FillHeaderFields() {
-  const TIdHeaderList& lines = *header_lines_;
+  const THeaderNames lines(*header_lines_);
   // The order matters: a failing step leaves the later fields cleared.
   content_type_ = lines.ValueOf("Content-Type");
   content_transfer_encoding_ = lines.ValueOf("Content-Transfer-Encoding");

@@ -15,21 +15,25 @@ std::size_t TIdHeaderList::NameEnd(std::string_view line) const {
   return FindSubstring(TrimRightView(separator_), line);
 }
 
-std::string TIdHeaderList::NameOfLine(int index) const {
+std::string_view TIdHeaderList::NameView(int index) const {
   if (!HasLine(index))
-    return std::string();
+    return std::string_view();
   const std::string_view line = Get(index);
   const std::size_t end = NameEnd(line);
-  if (end == 0)
-    return std::string();
-  const std::string_view name = line.substr(0, end - 1);
+  return end == 0 ? std::string_view() : line.substr(0, end - 1);
+}
+
+std::string TIdHeaderList::NameOfLine(int index) const {
+  const std::string_view name = NameView(index);
   return keep_name_case_ ? std::string(name) : UpperCase(name);
 }
 
 int TIdHeaderList::FindName(std::string_view name) const {
+  // The comparison ignores case, so upper-casing the line's name first
+  // would not change its outcome.
   const int n = Count();
   for (int i = 0; i < n; ++i) {
-    if (SameTextNoCase(NameOfLine(i), name))
+    if (SameTextNoCase(NameView(i), name))
       return i;
   }
   return -1;
@@ -55,7 +59,8 @@ std::string TIdHeaderList::ValueOfLine(int index) const {
       value += TrimLeftView(next);
     }
   }
-  return TrimLeft(value);
+  value.erase(0, value.size() - TrimLeftView(value).size());
+  return value;
 }
 
 std::string TIdHeaderList::ValueOf(std::string_view name) const {

@@ -18,6 +18,9 @@ class TIdHeaderList : public TStringList {
   // The text before the first ":" of the line, blanks kept; upper-cased
   // unless KeepNameCase. Empty for a line without ":" or an index out of range.
   std::string NameOfLine(int index) const;
+  // The name of the line as it stands, letter case kept; it equals
+  // NameOfLine regardless of case.
+  std::string_view NameView(int index) const;
   // Index of the first line whose name equals `name` regardless of case; -1.
   int FindName(std::string_view name) const;
   // The text after the first ":", with the following continuation lines

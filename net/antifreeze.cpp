@@ -17,13 +17,19 @@ TIdAntiFreeze* TIdAntiFreeze::Current() { return current_instance; }
 
 void TIdAntiFreeze::PumpPendingEvents(bool idle) {
   const TIdAntiFreeze* self = current_instance;
-  if (self == nullptr || !IsMainThread())
+  // The thread test is a system call: it comes last, after the cheap tests.
+  if (self == nullptr || !(idle || !self->OnlyWhenIdle) || !self->Active)
     return;
-  if (!(idle || !self->OnlyWhenIdle) || !self->Active)
+  if (!IsMainThread())
     return;
   if (self->ApplicationHasPriority) {
     RunPendingEvents(true);
   } else if (HasPendingEvents()) {
     RunPendingEvents(false);
   }
+}
+
+bool TIdAntiFreeze::PumpsWhileBusy() {
+  const TIdAntiFreeze* self = current_instance;
+  return self != nullptr && self->Active && !self->OnlyWhenIdle;
 }

@@ -29,4 +29,6 @@ class TIdAntiFreeze {
   // Runs pending events when the current instance allows it (see above)
   // and the caller is the main thread. Does nothing without an instance.
   static void PumpPendingEvents(bool idle);
+  // True when a pump after a wait that found data would run events.
+  static bool PumpsWhileBusy();
 };

@@ -1,30 +1,66 @@
 #include "net/buffer.h"
 
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "core/memory_hints.h"
 #include "net/exceptions.h"
 
+char* TIdBuffer::Base() const {
+  // An empty buffer may have no storage yet; its views still need a place.
+  static char none = 0;
+  return block_.Data() != nullptr ? block_.Data() : &none;
+}
+
 void TIdBuffer::Clear() {
-  data_.clear();
   start_ = 0;
+  end_ = 0;
 }
 
 void TIdBuffer::SetSize(std::size_t size) {
-  if (start_ > 0) {
-    data_.erase(0, start_);
-    start_ = 0;
+  if (size > Size()) {
+    const std::size_t grow = size - Size();
+    std::memset(AppendSpace(grow), 0, grow);
+    Commit(grow);
   }
-  data_.resize(size, '\0');
+  end_ = start_ + size;
 }
+
+char* TIdBuffer::AppendSpace(std::size_t count) {
+  if (block_.Capacity() - end_ < count) {
+    // Compact only when the dead front is at least as large as the live
+    // part: each byte is then moved a bounded number of times on average.
+    if (start_ > 0 && start_ >= Size()) {
+      std::memmove(Base(), Data(), Size());
+      end_ -= start_;
+      start_ = 0;
+    }
+    if (block_.Capacity() - end_ < count)
+      block_.Resize(std::max(end_ + count, block_.Capacity() * 2));
+  }
+  PrefaultAhead(count);
+  return Base() + end_;
+}
+
+void TIdBuffer::PrefaultAhead(std::size_t count) {
+  // A step at a time, so the buffer holds at most a step more than it uses.
+  constexpr std::size_t kStep = 1 << 20;
+  if (block_.Capacity() < kStep || end_ + count <= prefaulted_)
+    return;
+  const std::size_t from = std::max(prefaulted_, end_);
+  const std::size_t to = std::min(block_.Capacity(), from + kStep);
+  PrefaultPages(Base() + from, to - from);
+  prefaulted_ = to;
+}
+
+void TIdBuffer::Commit(std::size_t count) { end_ += count; }
 
 void TIdBuffer::Append(const char* bytes, std::size_t count) {
   if (count == 0)
     return;
-  // Compact only when the dead front is at least as large as the live part:
-  // each byte is then moved a bounded number of times on average.
-  if (start_ > 0 && start_ >= Size()) {
-    data_.erase(0, start_);
-    start_ = 0;
-  }
-  data_.append(bytes, count);
+  std::memcpy(AppendSpace(count), bytes, count);
+  Commit(count);
 }
 
 void TIdBuffer::Remove(std::size_t count) {
@@ -35,4 +71,17 @@ void TIdBuffer::Remove(std::size_t count) {
     return;
   }
   start_ += count;
+}
+
+TByteBlock TIdBuffer::DetachFront(std::size_t count, std::size_t& offset) {
+  if (count > Size())
+    throw EIdNotEnoughDataInBuffer();
+  offset = start_;
+  TByteBlock taken = std::move(block_);
+  prefaulted_ = 0;
+  const char* rest = taken.Data() + start_ + count;
+  const std::size_t rest_size = Size() - count;
+  Clear();
+  Append(rest, rest_size);
+  return taken;
 }

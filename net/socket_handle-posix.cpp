@@ -1,4 +1,5 @@
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -33,6 +34,18 @@ bool FillAddress(const std::string& address, std::uint16_t port,
 }
 
 int Fd(TSocketId handle) { return static_cast<int>(handle); }
+
+// Waits until poll reports `event` on `handle`. Without a socket there is
+// nothing to wait for: the slice fails at once. A reset or hang-up counts as
+// ready, since the next call then returns at once.
+bool PollReady(TSocketId handle, short event, int milliseconds) {
+  if (handle == InvalidSocketId)
+    return false;
+  pollfd probe{Fd(handle), event, 0};
+  const int limit = milliseconds == NoTimeLimit ? -1 : milliseconds;
+  return ::poll(&probe, 1, limit) == 1 &&
+         (probe.revents & (event | POLLHUP | POLLERR)) != 0;
+}
 
 std::string DottedAddress(const sockaddr_in& address) {
   char text[INET_ADDRSTRLEN] = {};
@@ -72,12 +85,28 @@ bool TIdSocketHandle::Connect(const std::string& address, std::uint16_t port) {
   sockaddr_in peer;
   if (!FillAddress(address, port, peer))
     return false;
-  int result;
-  do {
-    result = ::connect(Fd(handle_), reinterpret_cast<const sockaddr*>(&peer),
-                       sizeof peer);
-  } while (result != 0 && errno == EINTR);
-  return result == 0;
+  // Without blocking, so the wait for the peer can be sliced like a read's.
+  const int flags = ::fcntl(Fd(handle_), F_GETFL);
+  if (flags < 0 || ::fcntl(Fd(handle_), F_SETFL, flags | O_NONBLOCK) != 0)
+    return false;
+  if (::connect(Fd(handle_), reinterpret_cast<const sockaddr*>(&peer),
+                sizeof peer) == 0) {
+    return true;
+  }
+  // An interrupted connect goes on by itself, as one in progress does.
+  return errno == EINPROGRESS || errno == EINTR;
+}
+
+bool TIdSocketHandle::FinishConnect() {
+  int error = 0;
+  socklen_t length = sizeof error;
+  if (::getsockopt(Fd(handle_), SOL_SOCKET, SO_ERROR, &error, &length) != 0)
+    return false;
+  const int flags = ::fcntl(Fd(handle_), F_GETFL);
+  if (flags < 0 || ::fcntl(Fd(handle_), F_SETFL, flags & ~O_NONBLOCK) != 0)
+    return false;
+  errno = error;
+  return error == 0;
 }
 
 bool TIdSocketHandle::SetNoDelay() {
@@ -111,14 +140,11 @@ bool TIdSocketHandle::UpdatePeer() {
 }
 
 bool TIdSocketHandle::Readable(int milliseconds) const {
-  // Without a socket there is nothing to wait for: the slice fails at once.
-  if (!allocated_ || handle_ == InvalidSocketId)
-    return false;
-  pollfd probe{Fd(handle_), POLLIN, 0};
-  const int limit = milliseconds == NoTimeLimit ? -1 : milliseconds;
-  // A reset or hang-up also makes the next receive return at once.
-  return ::poll(&probe, 1, limit) == 1 &&
-         (probe.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+  return allocated_ && PollReady(handle_, POLLIN, milliseconds);
+}
+
+bool TIdSocketHandle::Writable(int milliseconds) const {
+  return allocated_ && PollReady(handle_, POLLOUT, milliseconds);
 }
 
 long TIdSocketHandle::Receive(char* into, std::size_t size) {
@@ -127,6 +153,17 @@ long TIdSocketHandle::Receive(char* into, std::size_t size) {
     n = ::recv(Fd(handle_), into, size, 0);
   } while (n < 0 && errno == EINTR);
   return static_cast<long>(n);
+}
+
+bool TIdSocketHandle::ReceiveWaiting(char* into, std::size_t size, long& n) {
+  ssize_t got;
+  do {
+    got = ::recv(handle_, into, size, MSG_DONTWAIT);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+    return false;
+  n = static_cast<long>(got);
+  return true;
 }
 
 long TIdSocketHandle::Send(const char* bytes, std::size_t size) {

@@ -39,7 +39,13 @@ class TIdSocketHandle {
   void CloseSocket();
 
   bool Bind(const std::string& address, std::uint16_t port);
+  // Starts connecting without waiting for the peer: true when the connect
+  // is done or under way (wait with Writable, then FinishConnect), false
+  // when it failed at once.
   bool Connect(const std::string& address, std::uint16_t port);
+  // The outcome of a connect that Writable found ended; the socket blocks
+  // again afterwards.
+  bool FinishConnect();
   bool SetNoDelay();
   bool UpdateLocal();
   bool UpdatePeer();
@@ -47,9 +53,14 @@ class TIdSocketHandle {
   // Waits up to `milliseconds` (NoTimeLimit: no limit) until the socket is
   // readable; false on time-out, on failure and when there is no socket.
   bool Readable(int milliseconds) const;
+  // Waits as Readable does until a connect under way has ended, either way.
+  bool Writable(int milliseconds) const;
   // Results as the system calls give them; -1 on failure.
   long Receive(char* into, std::size_t size);
   long Send(const char* bytes, std::size_t size);
+  // Receive without waiting: false when no bytes are queued, else true with
+  // the receive's result in `n`.
+  bool ReceiveWaiting(char* into, std::size_t size, long& n);
 
  private:
   TSocketId handle_ = InvalidSocketId;

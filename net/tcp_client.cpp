@@ -50,6 +50,16 @@ void TIdTCPClient::ConnectAllocatedSocket() {
   if (!binding.Connect(binding.PeerIP, static_cast<std::uint16_t>(Port))) {
     RaiseLastSocketError();
   }
+  // A peer that never answers must not outlast the watchdog or the silence
+  // bound, so the connect is waited for as every read is.
+  const auto ended = [&binding](int milliseconds) {
+    return binding.Writable(milliseconds);
+  };
+  // A wait without limit comes back empty only when a signal cut it short.
+  while (!WaitOnSocket(NoTimeLimit, ended)) {
+  }
+  if (!binding.FinishConnect())
+    RaiseLastSocketError();
   if (!binding.UpdateLocal() || !binding.UpdatePeer())
     RaiseLastSocketError();
 }

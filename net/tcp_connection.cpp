@@ -3,7 +3,7 @@
 #include "net/exceptions.h"
 #include "net/tls_channel.h"
 
-TIdTCPConnection::TIdTCPConnection() { receive_block_.SetSize(RecvBufferSize); }
+TIdTCPConnection::TIdTCPConnection() = default;
 
 // The socket record closes its socket itself, without touching ClosedFlag.
 TIdTCPConnection::~TIdTCPConnection() = default;
@@ -14,6 +14,7 @@ void TIdTCPConnection::ClearConnectionState() {
   input_.Clear();
   searched_ = 0;
   closed_ = false;
+  more_waiting_ = false;
 }
 
 void TIdTCPConnection::CheckClosed(bool raiseIfClosed, bool ignoreBuffered) {

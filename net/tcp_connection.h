@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -93,6 +94,9 @@ class TIdTCPConnection : public TIdComponent {
 
  protected:
   void SetClosedFlag(bool closed) { closed_ = closed; }
+  // Waits as WaitForData does, with `probe` as the readiness test of one
+  // slice (Readable, say).
+  bool WaitOnSocket(int timeout, const std::function<bool(int)>& probe);
 
  private:
   // The socket, or the encrypted session over it once one is started.
@@ -101,8 +105,9 @@ class TIdTCPConnection : public TIdComponent {
   long PeerSend(const char* bytes, std::size_t size, std::int32_t& error);
   // Ends the session, if any, before the socket goes.
   void DropTLS();
-
-  void AppendReceived(std::size_t count);
+  // Receives into `into` without waiting when bytes are probably queued
+  // already; false when it did not try or nothing was there.
+  bool ReceiveWaiting(char* into, long& n);
   // Waits until a line ended by `terminator` is buffered and returns the
   // 1-based position of the terminator; 0 when none came (ReadLine's empty
   // result).
@@ -111,6 +116,11 @@ class TIdTCPConnection : public TIdComponent {
   // left in the input buffer: `line` views it (valid until the next
   // receive) and the result is the byte count to discard for it.
   std::size_t PeekLine(std::string_view& line);
+  // DiscardFromInput(count), but the storage holding the bytes is handed
+  // over, with the first of them at `offset`.
+  TByteBlock TakeFromInputStorage(std::size_t count, std::size_t& offset);
+  // Read progress and search state after `count` bytes left the input.
+  void CountTaken(std::size_t count);
   // 1-based position of `terminator` in the input buffer, 0 when absent;
   // resumes where the previous unsuccessful search for it stopped.
   std::size_t FindInInput(std::string_view terminator);
@@ -119,10 +129,11 @@ class TIdTCPConnection : public TIdComponent {
   std::unique_ptr<TIdTLSChannel> tls_;  // set up over binding_
   TIdBuffer input_;
   bool closed_ = false;
-  TIdBuffer receive_block_;
   TIdWork work_;
   // Bytes at the front of the input buffer already known not to start the
   // terminator `searched_for_`.
   std::size_t searched_ = 0;
   std::string searched_for_;
+  // The last receive filled a whole block.
+  bool more_waiting_ = false;
 };

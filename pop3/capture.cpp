@@ -3,22 +3,48 @@
 #include "net/tcp_connection.h"
 
 namespace {
-void Deliver(TObject* destination, std::string_view line) {
-  if (auto* list = dynamic_cast<TStrings*>(destination)) {
-    list->Add(line);
-  } else if (auto* stream = dynamic_cast<TStream*>(destination)) {
-    stream->Write(line.data(), line.size());
-    stream->Write("\r\n", 2);
-  } else if (destination != nullptr) {
-    throw EIdObjectTypeNotSupported();
+
+// The destination's kind, told once per capture rather than once per line.
+struct TLineSink {
+  explicit TLineSink(TObject* destination)
+      : list(dynamic_cast<TStrings*>(destination)),
+        own_list(dynamic_cast<TStringList*>(list)),
+        stream(list == nullptr ? dynamic_cast<TStream*>(destination) : nullptr),
+        unsupported(destination != nullptr && list == nullptr &&
+                    stream == nullptr) {}
+
+  void Deliver(std::string_view line) const {
+    if (list != nullptr) {
+      list->Add(line);
+    } else if (stream != nullptr) {
+      stream->Write(line.data(), line.size());
+      stream->Write("\r\n", 2);
+    } else if (unsupported) {
+      throw EIdObjectTypeNotSupported();
+    }
   }
+
+  TStrings* list;
+  TStringList* own_list;  // a list that can take a long line's bytes over
+  TStream* stream;
+  bool unsupported;
+};
+
+// A line this long is handed over in the input buffer's storage when it is
+// followed there by CR LF, as a string list stores it.
+bool TakesOver(const TLineSink& sink, std::string_view line) {
+  return sink.own_list != nullptr &&
+         line.size() >= TStringList::kOwnChunkLine &&
+         line.data()[line.size()] == '\r';
 }
+
 }  // namespace
 
 void TIdTCPConnection::CaptureLines(TObject* destination,
                                     const std::string& delimiter,
                                     bool reduceDots) {
   TWorkSpan span(Work(), TWorkMode::wmRead, 0);
+  const TLineSink sink(destination);
   for (;;) {
     // The line is delivered straight from the input buffer and only then
     // discarded, so a message's bytes are not copied once more per line.
@@ -32,8 +58,17 @@ void TIdTCPConnection::CaptureLines(TObject* destination,
     if (reduceDots && line.size() >= 2 && line[0] == '.' && line[1] == '.') {
       line.remove_prefix(1);
     }
+    if (TakesOver(sink, line)) {
+      const std::size_t skipped =
+          static_cast<std::size_t>(line.data() - input_.Data());
+      std::size_t offset = 0;
+      TByteBlock block = TakeFromInputStorage(taken, offset);
+      sink.own_list->AddOwnedLine(std::move(block), offset + skipped,
+                                  line.size());
+      continue;
+    }
     try {
-      Deliver(destination, line);
+      sink.Deliver(line);
     } catch (...) {
       DiscardFromInput(taken);  // the line is consumed even when it fails
       throw;

@@ -2,17 +2,20 @@
 # From a fresh clone to real output in one command: installs what is missing,
 # builds the program, starts a private POP3 server (Dovecot) on
 # 127.0.0.1:110 holding the sample mailbox, and runs the program against it
-# in each mode. The server keeps running for more tries; stop it with
-#   sudo bash scripts/stop-dovecot.sh
+# once in each mode (the count, every size, one header block, one whole
+# message) and once with a wrong password. The server keeps running for more
+# tries; stop it with
+#   bash scripts/stop-dovecot.sh
 #
-#   sudo bash scripts/quickstart.sh
+# Run as root:
+#   bash scripts/quickstart.sh
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 root=$(pwd)
 
 if [ "$(id -u)" -ne 0 ]; then
-  echo "quickstart.sh: run it as root (sudo bash scripts/quickstart.sh):" >&2
-  echo "it installs packages and the server listens on port 110." >&2
+  echo "quickstart.sh: run it as root: it installs packages and the server" >&2
+  echo "listens on port 110. As root:  bash scripts/quickstart.sh" >&2
   exit 1
 fi
 
@@ -67,5 +70,10 @@ rm -f "$err" "$err.utf8"
 
 echo
 echo "The server is still running on $address:$VELDIN_POP3_PORT (user $user, password $password)."
-echo "Try more, e.g.: build/veldin -s $address -u $user -p $password -b ---- | less"
-echo "Stop it with:   sudo bash scripts/stop-dovecot.sh"
+echo "Try more, e.g. every message, last first, with a separator line, into a"
+echo "temporary folder, then its first lines:"
+echo "  out=\$(mktemp -d)"
+echo "  build/veldin -s $address -u $user -p $password -b ----- > \"\$out/mail.txt\""
+echo "  head -n 30 \"\$out/mail.txt\""
+echo "Stop it with:"
+echo "  bash scripts/stop-dovecot.sh"

@@ -154,5 +154,77 @@ INSTANTIATE_TEST_SUITE_P(Output, ErrorChannelFailTest,
                          }),
                          [](const auto& info) { return info.param.name; });
 
+// Messages whose lines are commands: printed into a socket they would make
+// the server delete what the run never fetched.
+std::vector<std::string> CommandLikeMessages() {
+  return {"Subject: one\r\n\r\nDELE 2\r\nQUIT\r\n",
+          "Subject: two\r\n\r\nDELE 1\r\nRSET\r\n"};
+}
+
+// Started without standard output, nothing the run prints can reach a
+// reader: it fails as a write does, before it connects.
+TEST(ClosedStandardChannel, OutputClosedEndsRunBeforeConnecting) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-d"}, {"-n"}, {"-h", "-r", "1"}}) {
+    SCOPED_TRACE(args.front());
+    TFakePop3Server server(Mailbox(CommandLikeMessages()));
+    server.Start();
+    TRunResult r = RunAgainst(server, args, TStdoutTarget::kClosed);
+    ExpectExited(r);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(server.Connections(), 0);
+  }
+}
+
+// Started without standard error, the run goes on as usual and its failure
+// line is lost, never sent to the server.
+struct TClosedErrorCase {
+  std::string name;
+  std::vector<std::pair<std::string, TReaction>> reactions;
+  std::vector<std::string> args;
+  int exit_code;
+  std::string out;
+  std::vector<std::string> received;
+};
+
+void PrintTo(const TClosedErrorCase& c, std::ostream* os) { *os << c.name; }
+
+class ClosedErrorTest : public ::testing::TestWithParam<TClosedErrorCase> {};
+
+TEST_P(ClosedErrorTest, ServerReceivesOnlyProtocolCommands) {
+  const TClosedErrorCase& c = GetParam();
+  TFakePop3Server server(Mailbox(CommandLikeMessages()));
+  for (const auto& [command, reaction] : c.reactions) {
+    server.On(command, reaction);
+  }
+  server.Start();
+  TRunOptions options;
+  options.args = {"-s", server.Address(), "-u", "user", "-p", "secret"};
+  options.args.insert(options.args.end(), c.args.begin(), c.args.end());
+  options.stderr_target = TStdoutTarget::kClosed;
+  TRunResult r = RunProgram(kProgram, options);
+  ExpectExited(r);
+  EXPECT_EQ(r.exit_code, c.exit_code);
+  EXPECT_EQ(r.out, c.out);
+  EXPECT_EQ(server.Received(), c.received);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Console, ClosedErrorTest,
+    ::testing::ValuesIn(std::vector<TClosedErrorCase>{
+        {"NormalRunWithDeletion", {}, {"-d"}, 0,
+         Printed(CommandLikeMessages()[1]) + Printed(CommandLikeMessages()[0]),
+         AfterLogin({"STAT", "RETR 2", "DELE 2", "RETR 1", "DELE 1", "Quit"})},
+        {"FailedFetchLineLost", {{"RETR 1", TReaction::Reply("-ERR gone")}}, {"-d"}, 2,
+         Printed(CommandLikeMessages()[1]),
+         AfterLogin({"STAT", "RETR 2", "DELE 2", "RETR 1"})},
+        {"FailedLoginLineLost", {{"PASS secret", TReaction::Reply("-ERR no")}}, {}, 1, "",
+         Lines({"USER user", "PASS secret", "Quit"})},
+    }),
+    [](const auto& info) { return info.param.name; });
+// clang-format on
+
 }  // namespace
 }  // namespace e2e

@@ -13,7 +13,6 @@ namespace {
 // this; only a hang or a missed expiry comes near it.
 constexpr std::chrono::milliseconds kGenerous{10000};
 
-
 // clang-format off
 std::vector<TScriptCase> SilenceCases() {
   using R = TReaction;
@@ -63,6 +62,19 @@ TEST_P(SilenceTest, EndsInTime) {
 INSTANTIATE_TEST_SUITE_P(Watchdog, SilenceTest,
                          ::testing::ValuesIn(SilenceCases()),
                          [](const auto& info) { return info.param.name; });
+
+// A server that never answers the connect: the watchdog ends the connect as
+// it ends any other armed wait.
+TEST(Watchdog, EndsAConnectThatIsNeverAnswered) {
+  TUnansweredAddress unanswered;
+  TRunResult r = RunVeldin({"-s", unanswered.Address(), "-u", "user", "-p",
+                            "secret", "-d", "-t", "1"});
+  ExpectExited(r);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, ErrLine(texts::kTimedOut));
+  EXPECT_EQ(r.out, "");
+  EXPECT_LT(r.elapsed, kGenerous);
+}
 
 // Which stretches share one countdown: slow answers (the server waits
 // before replying) that together outlast the countdown end the run only when

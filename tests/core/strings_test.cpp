@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -26,7 +28,8 @@ TEST(StringsTest, ViewsStayValidWhileLinesAreAddedAcrossChunks) {
   const std::string_view first = list.Get(0);
   std::string expected = "first\r\n";
   for (int i = 0; i < 50000; ++i) {
-    const std::string line = "line " + std::to_string(i) + std::string(i % 97, 'x');
+    const std::string line =
+        "line " + std::to_string(i) + std::string(i % 97, 'x');
     list.Add(line);
     expected += line + "\r\n";
     if (i == 100) {
@@ -39,8 +42,62 @@ TEST(StringsTest, ViewsStayValidWhileLinesAreAddedAcrossChunks) {
   EXPECT_EQ(list.Get(103), "line 101" + std::string(101 % 97, 'x'));
   EXPECT_EQ(list.Text(), expected);
   std::string streamed;
-  list.WriteText([&streamed](std::string_view piece) { streamed.append(piece); });
+  list.WriteText(
+      [&streamed](std::string_view piece) { streamed.append(piece); });
   EXPECT_EQ(streamed, expected);
+}
+
+// Fills of different shapes one after another in the same list: each must
+// read back exactly, whatever the previous fill left for reuse.
+TEST(StringsTest, RefillsAfterClearReadBackExactly) {
+  struct Fill {
+    const char* name;
+    int lines;
+    std::size_t length;  // line i has i % length bytes
+  };
+  const Fill fills[] = {{"many short", 40000, 90},
+                        {"few", 3, 10},
+                        {"long among short", 50, 300000},
+                        {"many short again", 30000, 61}};
+  TStringList list;
+  for (const Fill& fill : fills) {
+    list.Clear();
+    std::string expected;
+    for (int i = 0; i < fill.lines; ++i) {
+      const std::string line(static_cast<std::size_t>(i) % fill.length,
+                             static_cast<char>('a' + i % 26));
+      list.Add(line);
+      expected += line + "\r\n";
+    }
+    ASSERT_EQ(list.Count(), fill.lines) << fill.name;
+    EXPECT_EQ(list.Text(), expected) << fill.name;
+    for (int i = 0; i < fill.lines; i += 997) {
+      EXPECT_EQ(list.Get(i).size(), static_cast<std::size_t>(i) % fill.length)
+          << fill.name << " line " << i;
+    }
+  }
+  EXPECT_THROW(list.Get(-1), std::out_of_range);
+  EXPECT_THROW(list.Get(list.Count()), std::out_of_range);
+}
+
+TEST(StringsTest, AnOwnedLineKeepsItsPlaceAndLaterLinesFollowIt) {
+  const std::string line = "owned line";
+  TByteBlock block(64);
+  const std::string bytes = "junk" + line + "\r\nmore junk";
+  std::memcpy(block.Data(), bytes.data(), bytes.size());
+  TStringList list;
+  list.Add("A");
+  list.AddOwnedLine(std::move(block), 4, line.size());
+  list.Add("B");
+  list.Add("");
+  EXPECT_EQ(list.Count(), 4);
+  EXPECT_EQ(list.Get(1), line);
+  EXPECT_EQ(list.Get(2), "B");
+  EXPECT_EQ(list.Get(3), "");
+  EXPECT_EQ(list.Text(), "A\r\nowned line\r\nB\r\n\r\n");
+  list.Clear();
+  list.Add("C");
+  EXPECT_EQ(list.Text(), "C\r\n");
 }
 
 TEST(StringsTest, MemoryStreamWritesAtItsPosition) {

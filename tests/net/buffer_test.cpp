@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -49,6 +50,29 @@ TEST(Buffer, KeepsOrderAcrossAppendsAndRemovals) {
     model.erase(0, take);
     ASSERT_EQ(buffer.View(), model) << "round " << round;
   }
+}
+
+TEST(Buffer, DetachedFrontKeepsItsBytesAndTheBufferTheRest) {
+  TIdBuffer buffer;
+  buffer.Append("xxLINE\r\nrest", 12);
+  buffer.Remove(2);
+  std::size_t offset = 0;
+  const TByteBlock block = buffer.DetachFront(6, offset);
+  EXPECT_EQ(std::string(block.Data() + offset, 6), "LINE\r\n");
+  EXPECT_EQ(buffer.View(), "rest");
+  buffer.Append("!", 1);
+  EXPECT_EQ(buffer.View(), "rest!");
+  EXPECT_THROW(buffer.DetachFront(6, offset), EIdNotEnoughDataInBuffer);
+  EXPECT_EQ(buffer.View(), "rest!");
+}
+
+TEST(Buffer, BytesReceivedInPlaceJoinTheEnd) {
+  TIdBuffer buffer;
+  buffer.Append("ab", 2);
+  char* space = buffer.AppendSpace(100);
+  std::memcpy(space, "cd", 2);
+  buffer.Commit(2);
+  EXPECT_EQ(buffer.View(), "abcd");
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "net/sliced_wait.h"
 #include "tests/net/client_fixture.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/unanswered_listener.h"
 
 namespace {
 
@@ -149,6 +150,18 @@ TEST_F(WaitWithEvents, SendsRunEventsOnlyWhenNotLimitedToIdleSlices) {
   }
 }
 
+TEST_F(WaitWithEvents, ReadsOfManyBlocksPumpAfterEachWaitWhenNotOnlyIdle) {
+  const std::string line(6 * TIdTCPConnection::RecvBufferSize, 'x');
+  server().SendLine(line).Stall(-1);
+  Connect();
+  freeze_.OnlyWhenIdle = false;
+  ArmDue([this] { clock_.Advance(40ms); });  // due again at the next pump
+  EXPECT_EQ(client().ReadLine(), line);
+  // Every receive is preceded by a wait and its pump, even when the bytes
+  // are already queued; the line takes at least seven receives.
+  EXPECT_GE(fired_, 7);
+}
+
 TEST_F(WaitWithEvents, AHandlerClosingTheSocketEndsAnUnlimitedRead) {
   freeze_.IdleTimeOut = 30;
   server().Send("buffered").Stall(-1);
@@ -189,6 +202,35 @@ TEST_F(WaitWithEvents, SilenceLimitEndsAReadFromAStallingServer) {
     EXPECT_EQ(e.Message(), "Socket Error # 10060\r\nConnection timed out.");
   }
   EXPECT_EQ(fired_, 2);
+}
+
+TEST_F(WaitWithEvents, AHandlerClosingTheSocketEndsAConnectNeverAnswered) {
+  freeze_.IdleTimeOut = 30;
+  TUnansweredListener unanswered;
+  client().Host = "127.0.0.1";
+  client().Port = unanswered.Port();
+  ArmDue([this] { client().Binding().CloseSocket(); });
+  EXPECT_THROW(client().OpenConnection(), EIdConnClosedGracefully);
+  EXPECT_EQ(fired_, 1);
+  EXPECT_FALSE(client().Binding().Allocated());
+}
+
+TEST_F(WaitWithEvents, SilenceLimitEndsAConnectNeverAnswered) {
+  freeze_.IdleTimeOut = 30;
+  TUnansweredListener unanswered;
+  client().Host = "127.0.0.1";
+  client().Port = unanswered.Port();
+  client().ReadSilenceLimit = 150;
+  // Every quiet slice lets 100 ms pass.
+  ArmDue([this] { clock_.Advance(100ms); });
+  try {
+    client().OpenConnection();
+    FAIL() << "no exception";
+  } catch (const EIdSocketError& e) {
+    EXPECT_EQ(e.ErrorNumber(), 10060);
+  }
+  EXPECT_FALSE(client().Binding().Allocated());
+  EXPECT_TRUE(client().ClosedFlag());
 }
 
 }  // namespace

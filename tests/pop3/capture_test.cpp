@@ -186,4 +186,51 @@ TEST_F(CaptureTest, AMessageOfManyLinesArrivingInPieces) {
   EXPECT_EQ(Lines(list), expected);
 }
 
+// Lines long enough for the list to take over the input buffer's storage,
+// next to short ones, sent in one piece so that bytes after the long line
+// are buffered when it is taken.
+struct LongLineCase {
+  const char* name;
+  std::string line_end;  // of the long line
+  std::string kept_end;  // what of line_end stays in the stored line
+  bool dotted;           // the long line starts with ".."
+};
+
+class LongLineRows : public ClientFixture,
+                     public ::testing::WithParamInterface<LongLineCase> {};
+
+TEST_P(LongLineRows, AreStoredWholeBetweenTheirNeighbours) {
+  const LongLineCase& row = GetParam();
+  std::string long_line(TStringList::kOwnChunkLine + 12345, 'x');
+  for (std::size_t i = 0; i < long_line.size(); i += 4099) long_line[i] = 'y';
+  const std::string sent = (row.dotted ? ".." : "") + long_line;
+  const std::string wire = "before\r\n" + sent + row.line_end + "a\r\n" + sent +
+                           row.line_end + "\r\nafter\r\n.\r\n";
+  server().Send(wire + "next\r\n").Stall(-1);
+  Connect();
+  WorkLog log;
+  log.Attach(client().Work());
+  TStringList list;
+  list.Add("kept");
+  client().CaptureLines(&list, ".", true);
+  const std::string stored = (row.dotted ? "." : "") + long_line + row.kept_end;
+  EXPECT_EQ(Lines(list), (std::vector<std::string>{"kept", "before", stored,
+                                                   "a", stored, "", "after"}));
+  EXPECT_EQ(list.Text(), "kept\r\nbefore\r\n" + stored + "\r\na\r\n" + stored +
+                             "\r\n\r\nafter\r\n");
+  // Every byte of the answer is counted as read, the taken lines included.
+  ASSERT_GE(log.events.size(), 2u);
+  EXPECT_EQ(log.events[log.events.size() - 2],
+            "r " + std::to_string(wire.size()));
+  EXPECT_EQ(client().ReadLine(), "next");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, LongLineRows,
+    ::testing::Values(LongLineCase{"CrLf", "\r\n", "", false},
+                      LongLineCase{"LfAlone", "\n", "", false},
+                      LongLineCase{"CrCrLf", "\r\r\n", "\r", false},
+                      LongLineCase{"DotReduced", "\r\n", "", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

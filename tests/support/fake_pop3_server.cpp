@@ -235,3 +235,7 @@ TRefusingAddress::~TRefusingAddress() {
   if (fd_ >= 0)
     close(fd_);
 }
+
+TUnansweredAddress::TUnansweredAddress()
+    : listener_(std::make_unique<TUnansweredListener>(
+          BindFreeLoopback(false, address_))) {}

@@ -2,12 +2,14 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/support/fake_pop3_mailbox.h"
+#include "tests/support/unanswered_listener.h"
 
 // A POP3 server on 127.0.0.N port 110, run by a thread of the test process,
 // answering from a TMailbox unless a command's reaction is scripted.
@@ -77,4 +79,18 @@ class TRefusingAddress {
  private:
   int fd_ = -1;
   std::string address_;
+};
+
+// Holds 127.0.0.N:110 as a listener whose queue is full, so a connect to it
+// is never answered and waits as for a lost host.
+class TUnansweredAddress {
+ public:
+  TUnansweredAddress();
+  TUnansweredAddress(const TUnansweredAddress&) = delete;
+  TUnansweredAddress& operator=(const TUnansweredAddress&) = delete;
+  const std::string& Address() const { return address_; }
+
+ private:
+  std::string address_;
+  std::unique_ptr<TUnansweredListener> listener_;
 };

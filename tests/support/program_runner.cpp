@@ -67,6 +67,8 @@ int OpenStdoutTarget(TStdoutTarget target, TPipe& capture) {
     }
     case TStdoutTarget::kTerminal:
       return OpenTerminal(capture);
+    case TStdoutTarget::kClosed:
+      return -1;
     case TStdoutTarget::kClosedPipe: {
       TPipe p = MakePipe();
       CloseFd(p.read);  // no reader exists from the start
@@ -76,10 +78,18 @@ int OpenStdoutTarget(TStdoutTarget target, TPipe& capture) {
   throw std::logic_error("unknown stdout target");
 }
 
+// Makes `fd` the child's descriptor `target`, or leaves `target` closed when
+// `fd` is negative. Async-signal-safe.
+bool PlaceOn(int fd, int target) {
+  if (fd >= 0)
+    return dup2(fd, target) == target;
+  return close(target) == 0 || errno == EBADF;
+}
+
 // Runs in the forked child: only async-signal-safe calls from here on.
 [[noreturn]] void ExecChild(const char* path, char* const argv[],
                             const char* dir, int in, int out, int err) {
-  if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
+  if (!PlaceOn(in, 0) || !PlaceOn(out, 1) || !PlaceOn(err, 2))
     _exit(126);
   struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;

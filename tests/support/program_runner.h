@@ -10,6 +10,7 @@ enum class TStdoutTarget {
   kDevFull,     // /dev/full: every write fails with "no space"
   kClosedPipe,  // a pipe whose reading end is closed before the child starts
   kTerminal,    // a pseudo-terminal in raw mode, read by the runner
+  kClosed,      // no descriptor at all: the child starts with it closed
 };
 
 struct TRunOptions {
