@@ -23,9 +23,8 @@ std::size_t FindFrom(std::string_view text, std::string_view terminator,
 }  // namespace
 
 bool TIdTCPConnection::WaitForData(int timeout) {
-  return WaitOnSocket(timeout, [this](int milliseconds) {
-    return PeerReadable(milliseconds);
-  });
+  return WaitOnSocket(
+      timeout, [this](int milliseconds) { return PeerReadable(milliseconds); });
 }
 
 bool TIdTCPConnection::WaitOnSocket(int timeout,
