@@ -2,6 +2,10 @@
 # the same rules with `cpack -G DEB` (run in the build folder).
 include(GNUInstallDirs)
 
+# Packaging takes what was built; it never rebuilds the program under tests
+# that may be running it.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
 configure_file(${CMAKE_SOURCE_DIR}/man/veldin.1.in ${CMAKE_BINARY_DIR}/veldin.1 @ONLY)
 
 install(TARGETS veldin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
