@@ -99,6 +99,11 @@ std::string TIniFile::ReadString(std::string_view section, std::string_view key,
 std::int32_t TIniReader::ReadInteger(std::string_view section,
                                      std::string_view key,
                                      std::int32_t fallback) const {
+  return FindInteger(section, key).value_or(fallback);
+}
+
+std::optional<std::int32_t> TIniReader::FindInteger(
+    std::string_view section, std::string_view key) const {
   std::string text = ReadString(section, key, "");
   if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
     // "0x1E" is read as "$1E". Edited in place: the concatenation trips a
@@ -106,7 +111,11 @@ std::int32_t TIniReader::ReadInteger(std::string_view section,
     text.erase(0, 1);
     text[0] = '$';
   }
-  return StrToIntDef(text, fallback);
+  std::int32_t value = 0;
+  if (!TryStrToInt(text, value)) {
+    return std::nullopt;
+  }
+  return value;
 }
 
 bool TIniReader::ReadBool(std::string_view section, std::string_view key,

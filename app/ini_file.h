@@ -22,6 +22,10 @@ class TIniReader {
   // when absent, empty or not a number.
   std::int32_t ReadInteger(std::string_view section, std::string_view key,
                            std::int32_t fallback) const;
+  // The value as ReadInteger reads it; nothing when absent, empty or not a
+  // number.
+  std::optional<std::int32_t> FindInteger(std::string_view section,
+                                          std::string_view key) const;
   // ReadInteger with 1 or 0 as the default, true when not 0.
   bool ReadBool(std::string_view section, std::string_view key,
                 bool fallback) const;

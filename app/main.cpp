@@ -9,6 +9,7 @@
 #include "app/process.h"
 #include "app/report.h"
 #include "app/run.h"
+#include "app/usage.h"
 #include "app/watchdog.h"
 #include "core/timer.h"
 #include "message/message.h"
@@ -33,6 +34,13 @@ std::string module_name;
 // The objects live until the process ends and are never released.
 void Run(const std::vector<std::string>& args, TConsoleChannel& output,
          TConsoleChannel& errors) {
+  if (const TInfoRequest request = FindInfoRequest(args);
+      request != TInfoRequest::kNone) {
+    output.Write(request == TInfoRequest::kHelp ? UsageText() : VersionText());
+    output.EndStatement();
+    output.Flush();
+    return;
+  }
   TRunSettings settings;
   auto* client = new TIdPOP3(nullptr);
   auto* message = new TIdMessage(nullptr);

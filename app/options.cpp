@@ -28,6 +28,66 @@ std::uint32_t TimeoutSeconds(const std::string& value) {
   return static_cast<std::uint32_t>(seconds * 1000);
 }
 
+// One switch of pass 2. Short ones match on the argument's first two bytes;
+// long ones (beginning with "--", which no short one does) only as the
+// whole argument, so they never shadow a short one.
+struct TSwitch {
+  std::string_view name;
+  bool takes_value;
+  void (*apply)(TRunSettings& settings, const std::string& value);
+
+  bool Matches(std::string_view arg) const {
+    return name.substr(0, 2) == "--" ? arg == name : IsSwitch(arg, name);
+  }
+};
+
+using S = TRunSettings;
+using V = const std::string&;
+
+// In the order they are tried; the first match decides.
+constexpr TSwitch kSwitches[] = {
+    {"-d", false, [](S& s, V) { s.DelServerFile = true; }},
+    {"-n", false, [](S& s, V) { s.GetNumOnly = true; }},
+    {"-h", false, [](S& s, V) { s.GetHeaderOnly = true; }},
+    {"-m", false, [](S& s, V) { s.GetMailSize = true; }},
+    {"-b", true, [](S& s, V v) { s.Boundary = v; }},
+    {"-r", true, [](S& s, V v) { s.NumOfRcv = StrToInt(v); }},
+    {"-t", true, [](S& s, V v) { s.Interval = TimeoutSeconds(v); }},
+    {"-u", true, [](S& s, V v) { s.UserId = v; }},
+    {"-p", true, [](S& s, V v) { s.Password = v; }},
+    {"-s", true, [](S& s, V v) { s.Host = v; }},
+    {"--port", true, [](S& s, V v) { s.Port = StrToInt(v); }},
+    {"--tls", false, [](S& s, V) { s.TLS = "implicit"; }},
+    {"--starttls", false, [](S& s, V) { s.TLS = "starttls"; }},
+    {"--cafile", true, [](S& s, V v) { s.CAFile = v; }},
+};
+
+const TSwitch* MatchSwitch(std::string_view arg) {
+  for (const TSwitch& candidate : kSwitches) {
+    if (candidate.Matches(arg)) {
+      return &candidate;
+    }
+  }
+  return nullptr;
+}
+
+// Calls `visit(switch, value)` for every argument in order, with a null
+// switch for one that matches none; a value is the next argument whatever
+// it looks like, and is never visited itself.
+template <class Visit>
+void WalkArguments(const std::vector<std::string>& args, Visit visit) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const TSwitch* found = MatchSwitch(args[i]);
+    if (found == nullptr) {
+      visit(nullptr, args[i]);
+    } else if (found->takes_value) {
+      visit(found, ArgAt(args, ++i));
+    } else {
+      visit(found, std::string());
+    }
+  }
+}
+
 }  // namespace
 
 void ApplyIni(const TIniReader& ini, TRunSettings& settings) {
@@ -43,6 +103,9 @@ void ApplyIni(const TIniReader& ini, TRunSettings& settings) {
   settings.GetHeaderOnly = ini.ReadBool(kSection, "GetHeaderOnly", false);
   settings.GetMailSize = ini.ReadBool(kSection, "GetMailSize", false);
   settings.GetNumOnly = ini.ReadBool(kSection, "GetNumOnly", false);
+  settings.Port = ini.FindInteger(kSection, "Port");
+  settings.TLS = ini.ReadString(kSection, "TLS", "");
+  settings.CAFile = ini.ReadString(kSection, "CAFile", "");
 }
 
 void ReadIniFiles(const std::vector<std::string>& args, TIniSource& source,
@@ -62,28 +125,25 @@ void ReadIniFiles(const std::vector<std::string>& args, TIniSource& source,
 
 void ApplySwitches(const std::vector<std::string>& args,
                    TRunSettings& settings) {
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (IsSwitch(arg, "-d")) {
-      settings.DelServerFile = true;
-    } else if (IsSwitch(arg, "-n")) {
-      settings.GetNumOnly = true;
-    } else if (IsSwitch(arg, "-h")) {
-      settings.GetHeaderOnly = true;
-    } else if (IsSwitch(arg, "-m")) {
-      settings.GetMailSize = true;
-    } else if (IsSwitch(arg, "-b")) {
-      settings.Boundary = ArgAt(args, ++i);
-    } else if (IsSwitch(arg, "-r")) {
-      settings.NumOfRcv = StrToInt(ArgAt(args, ++i));
-    } else if (IsSwitch(arg, "-t")) {
-      settings.Interval = TimeoutSeconds(ArgAt(args, ++i));
-    } else if (IsSwitch(arg, "-u")) {
-      settings.UserId = ArgAt(args, ++i);
-    } else if (IsSwitch(arg, "-p")) {
-      settings.Password = ArgAt(args, ++i);
-    } else if (IsSwitch(arg, "-s")) {
-      settings.Host = ArgAt(args, ++i);
+  WalkArguments(args,
+                [&settings](const TSwitch* found, const std::string& value) {
+                  if (found != nullptr) {
+                    found->apply(settings, value);
+                  }
+                });
+}
+
+TInfoRequest FindInfoRequest(const std::vector<std::string>& args) {
+  TInfoRequest request = TInfoRequest::kNone;
+  WalkArguments(args, [&request](const TSwitch* found, const std::string& arg) {
+    if (found != nullptr || request != TInfoRequest::kNone) {
+      return;
     }
-  }
+    if (arg == "--help") {
+      request = TInfoRequest::kHelp;
+    } else if (arg == "--version") {
+      request = TInfoRequest::kVersion;
+    }
+  });
+  return request;
 }

@@ -18,5 +18,10 @@ void ReadIniFiles(const std::vector<std::string>& args, TIniSource& source,
 void ApplySwitches(const std::vector<std::string>& args,
                    TRunSettings& settings);
 
-// Applies one INI file's ten keys, absent ones with their defaults.
+// "--help" or "--version" as a whole argument that is not a switch's value;
+// the first one counts.
+enum class TInfoRequest { kNone, kHelp, kVersion };
+TInfoRequest FindInfoRequest(const std::vector<std::string>& args);
+
+// Applies one INI file's keys, absent ones with their defaults.
 void ApplyIni(const TIniReader& ini, TRunSettings& settings);

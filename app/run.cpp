@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/connection_settings.h"
 #include "app/process.h"
 #include "core/texts.h"
 
@@ -38,7 +39,8 @@ void TFetchRun::Execute() {
 
 void TFetchRun::Connect() {
   TIdPOP3& client = objects_.client;
-  if (HoldsLineBreak(client.UserId) || HoldsLineBreak(client.Password)) {
+  if (HoldsLineBreak(client.UserId) || HoldsLineBreak(client.Password) ||
+      !ApplyConnectionSettings(settings_, client)) {
     WriteLine(objects_.errors, texts::kConnectFailed);
     EndRun(ExitCode::ConnectFailed);
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // What the INI files and the switches decide for one run. Host, user,
@@ -21,4 +22,10 @@ struct TRunSettings {
   std::string UserId;
   std::string Password;
   std::uint32_t Interval = kDefaultTimeout;  // watchdog, milliseconds; 0: off
+  // Connection settings, checked only when the run connects: the port
+  // (absent: the default of the TLS mode), the TLS mode as written
+  // ("implicit", "starttls", "no" or empty) and the trusted certificates.
+  std::optional<std::int32_t> Port;
+  std::string TLS;
+  std::string CAFile;
 };

@@ -130,6 +130,19 @@ std::optional<std::string> ApplyExpected(const std::vector<std::string>& args,
       expected.Password = Arg(args, ++i);
     } else if (Matches(arg, "-s")) {
       expected.Host = Arg(args, ++i);
+    } else if (arg == "--port") {
+      const std::string value = Arg(args, ++i);
+      const std::optional<std::int64_t> number = RefConvert(value, 32);
+      if (!number) {
+        return value;
+      }
+      expected.Port = static_cast<std::int32_t>(*number);
+    } else if (arg == "--tls") {
+      expected.TLS = "implicit";
+    } else if (arg == "--starttls") {
+      expected.TLS = "starttls";
+    } else if (arg == "--cafile") {
+      expected.CAFile = Arg(args, ++i);
     }
   }
   return std::nullopt;
@@ -141,7 +154,8 @@ bool SameSettings(const TRunSettings& a, const TRunSettings& b) {
          a.NumOfRcv == b.NumOfRcv && a.Boundary == b.Boundary &&
          a.IniFileName == b.IniFileName && a.Host == b.Host &&
          a.UserId == b.UserId && a.Password == b.Password &&
-         a.Interval == b.Interval;
+         a.Interval == b.Interval && a.Port == b.Port && a.TLS == b.TLS &&
+         a.CAFile == b.CAFile;
 }
 
 }  // namespace

@@ -27,6 +27,10 @@ VELDIN_FIXED_EXCEPTION(EIdNotEnoughDataInBuffer, EIdTCPConnectionError,
 VELDIN_FIXED_EXCEPTION(EIdObjectTypeNotSupported, EIdTCPConnectionError,
                        "Object type not supported.");
 
+// An encrypted session that could not be set up or went wrong: settings,
+// handshake, certificate or name.
+VELDIN_EXCEPTION(EIdTLSError, EIdException);
+
 VELDIN_EXCEPTION(EIdStackError, EIdException);
 VELDIN_FIXED_EXCEPTION(EIdStackInitializationFailed, EIdStackError,
                        "Winsock Initialization Error.");

@@ -5,6 +5,7 @@
 #include "net/exceptions.h"
 #include "net/resolve.h"
 #include "net/socket_errors.h"
+#include "net/tls_engine.h"
 
 namespace {
 void RaiseLastSocketError() { throw EIdSocketError(LastSocketError()); }
@@ -61,4 +62,12 @@ void TIdTCPClient::ConnectAllocatedSocket() {
     RaiseLastSocketError();
   if (!binding.UpdateLocal() || !binding.UpdatePeer())
     RaiseLastSocketError();
+}
+
+void TIdTCPClient::StartTLS() {
+  TIdTLSOptions options;
+  options.CAFile = CAFile;
+  options.PeerIsAddress = IsNumericAddress(Host);
+  options.PeerName = options.PeerIsAddress ? Binding().PeerIP : Host;
+  StartTLS(options);
 }

@@ -17,10 +17,19 @@ class TIdTCPClient : public TIdTCPConnection {
   std::string BoundIP;
   // False switches TCP_NODELAY on before connecting.
   bool UseNagle = true;
+  // PEM file of the certificates an encrypted session trusts; empty: the
+  // system's trust store.
+  std::string CAFile;
 
   // Connects; on failure the socket is released (through CloseConnection)
   // and the first exception is raised.
   virtual void OpenConnection();
+
+  using TIdTCPConnection::StartTLS;
+  // Starts the encrypted session on the open connection. The certificate
+  // must be issued for Host as a name, or, when Host is a numeric address,
+  // for the address connected to.
+  void StartTLS();
 
  private:
   void ConnectAllocatedSocket();

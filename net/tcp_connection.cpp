@@ -1,6 +1,7 @@
 #include "net/tcp_connection.h"
 
 #include "net/exceptions.h"
+#include "net/tls_channel.h"
 
 TIdTCPConnection::TIdTCPConnection() = default;
 
@@ -8,6 +9,7 @@ TIdTCPConnection::TIdTCPConnection() = default;
 TIdTCPConnection::~TIdTCPConnection() = default;
 
 void TIdTCPConnection::ClearConnectionState() {
+  tls_.reset();
   binding_.Reset();
   input_.Clear();
   searched_ = 0;
@@ -35,6 +37,7 @@ void TIdTCPConnection::CloseConnection() { ReleaseSocket(); }
 void TIdTCPConnection::ReleaseSocket() {
   if (!binding_.Allocated())
     return;
+  DropTLS();
   binding_.CloseSocket();
   closed_ = true;
 }

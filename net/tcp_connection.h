@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,9 @@
 #include "net/socket_handle.h"
 #include "net/time_limit.h"
 #include "net/work.h"
+
+class TIdTLSChannel;
+struct TIdTLSOptions;
 
 // Reply codes: "+OK", "-ERR" (and any line not understood), and the marker
 // for "accept every reply" in the single-code SendCommand.
@@ -69,6 +73,13 @@ class TIdTCPConnection : public TIdComponent {
   // `timeout` ms; waits in slices while a TIdAntiFreeze is active.
   bool WaitForData(int timeout);
 
+  // Turns the open connection into an encrypted session: discards any
+  // plaintext still buffered, runs the handshake under the same sliced
+  // waits as every read, and from then on reads and writes go through the
+  // session. On failure the socket is released and the error raised.
+  void StartTLS(const TIdTLSOptions& options);
+  bool Encrypted() const { return tls_ != nullptr; }
+
   TIdSocketHandle& Binding() { return binding_; }
   const TIdSocketHandle& Binding() const { return binding_; }
   bool ClosedFlag() const { return closed_; }
@@ -88,6 +99,12 @@ class TIdTCPConnection : public TIdComponent {
   bool WaitOnSocket(int timeout, const std::function<bool(int)>& probe);
 
  private:
+  // The socket, or the encrypted session over it once one is started.
+  bool PeerReadable(int milliseconds);
+  long PeerReceive(char* into, std::size_t size, std::int32_t& error);
+  long PeerSend(const char* bytes, std::size_t size, std::int32_t& error);
+  // Ends the session, if any, before the socket goes.
+  void DropTLS();
   // Receives into `into` without waiting when bytes are probably queued
   // already; false when it did not try or nothing was there.
   bool ReceiveWaiting(char* into, long& n);
@@ -109,6 +126,7 @@ class TIdTCPConnection : public TIdComponent {
   std::size_t FindInInput(std::string_view terminator);
 
   TIdSocketHandle binding_;
+  std::unique_ptr<TIdTLSChannel> tls_;  // set up over binding_
   TIdBuffer input_;
   bool closed_ = false;
   TIdWork work_;

@@ -23,9 +23,8 @@ std::size_t FindFrom(std::string_view text, std::string_view terminator,
 }  // namespace
 
 bool TIdTCPConnection::WaitForData(int timeout) {
-  return WaitOnSocket(timeout, [this](int milliseconds) {
-    return binding_.Readable(milliseconds);
-  });
+  return WaitOnSocket(
+      timeout, [this](int milliseconds) { return PeerReadable(milliseconds); });
 }
 
 bool TIdTCPConnection::WaitOnSocket(int timeout,
@@ -47,13 +46,15 @@ std::size_t TIdTCPConnection::ReceiveMore(bool raiseIfClosed, int timeout) {
   // The bytes land straight at the end of the input buffer.
   char* into = input_.AppendSpace(RecvBufferSize);
   long n = 0;
-  if (!ReceiveWaiting(into, n)) {
+  std::int32_t error = 0;
+  if (ReceiveWaiting(into, n)) {
+    error = n < 0 ? LastSocketError() : 0;
+  } else {
     if (!WaitForData(timeout))
       return 0;
-    n = binding_.Receive(into, RecvBufferSize);
+    n = PeerReceive(into, RecvBufferSize, error);
   }
   more_waiting_ = n == static_cast<long>(RecvBufferSize);
-  const std::int32_t error = n < 0 ? LastSocketError() : 0;
   closed_ = n == 0;
   if (n < 0) {
     if (error != kWsaShutdown)
@@ -73,7 +74,9 @@ bool TIdTCPConnection::ReceiveWaiting(char* into, long& n) {
   // After a receive that filled the whole block more bytes are most likely
   // queued already; a wait for them would report ready at once, and with
   // events pumped only when idle it would do nothing else, so it is skipped.
-  if (!more_waiting_ || TIdAntiFreeze::PumpsWhileBusy())
+  // An encrypted session answers for what it holds through its own
+  // readiness test; the socket's bytes are not plaintext.
+  if (tls_ || !more_waiting_ || TIdAntiFreeze::PumpsWhileBusy())
     return false;
   return binding_.ReceiveWaiting(into, RecvBufferSize, n);
 }

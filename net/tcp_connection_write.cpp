@@ -10,9 +10,9 @@ void TIdTCPConnection::WriteBytes(const char* bytes, std::ptrdiff_t length) {
   CheckClosed(true, true);
   std::ptrdiff_t sent = 0;
   while (sent < length) {
+    std::int32_t error = 0;
     const long n =
-        binding_.Send(bytes + sent, static_cast<std::size_t>(length - sent));
-    const std::int32_t error = n < 0 ? LastSocketError() : 0;
+        PeerSend(bytes + sent, static_cast<std::size_t>(length - sent), error);
     TIdAntiFreeze::PumpPendingEvents(false);
     closed_ = n == 0;
     CheckClosed(true, false);

@@ -29,7 +29,14 @@ TIdPOP3::TIdPOP3(TIdBaseComponent* owner) : TIdMessageClient(owner) {
 void TIdPOP3::OpenConnection() {
   TIdMessageClient::OpenConnection();
   try {
+    if (TLS == TIdTLSMode::Implicit) {
+      StartTLS();
+    }
     ReadReply({ReplyCodeOk});
+    if (TLS == TIdTLSMode::StartTLS) {
+      SendCommand("STLS", ReplyCodeOk);
+      StartTLS();
+    }
     SendCommand("USER " + UserId, ReplyCodeOk);
     SendCommand("PASS " + Password, ReplyCodeOk);
   } catch (...) {

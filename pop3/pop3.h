@@ -7,6 +7,10 @@
 #include "message/message.h"
 #include "pop3/message_client.h"
 
+// How the session is protected: not at all, by TLS from the first byte
+// on, or by TLS started with "STLS" after the greeting.
+enum class TIdTLSMode { None, Implicit, StartTLS };
+
 // The POP3 conversation the program uses, on top of the client connection:
 // log in, count, size, header, whole message, delete, quit.
 class TIdPOP3 : public TIdMessageClient {
@@ -15,9 +19,12 @@ class TIdPOP3 : public TIdMessageClient {
 
   std::string Password;
   std::string UserId;
+  TIdTLSMode TLS = TIdTLSMode::None;
 
-  // Connects, reads the greeting and logs in. A refused greeting, user or
-  // password sends "Quit" and releases the socket before the error goes on.
+  // Connects, reads the greeting and logs in; with TLS, the session is
+  // encrypted before the user name is sent. A refused greeting, "STLS",
+  // user or password sends "Quit" and releases the socket before the error
+  // goes on; a failed handshake releases it without sending anything.
   void OpenConnection() override;
   // Writes "Quit" without waiting for an answer, then releases the socket;
   // a failed write reaches the caller after the release.

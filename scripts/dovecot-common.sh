@@ -3,6 +3,7 @@
 # Where a server started without -d keeps its configuration and state.
 VELDIN_DOVECOT_DEFAULT_STATE="${TMPDIR:-/tmp}/veldin-dovecot"
 VELDIN_POP3_PORT=110
+VELDIN_POP3S_PORT=995
 
 find_dovecot() {
   if command -v dovecot >/dev/null; then
@@ -26,9 +27,9 @@ master_pid() {
   echo "$pid"
 }
 
-# True when something accepts TCP connections on ADDRESS:110.
+# True when something accepts TCP connections on ADDRESS:PORT (default 110).
 port_accepts() {
-  timeout 2 bash -c 'exec 3<>"/dev/tcp/$0/$1"' "$1" "$VELDIN_POP3_PORT" 2>/dev/null
+  timeout 2 bash -c 'exec 3<>"/dev/tcp/$0/$1"' "$1" "${2:-$VELDIN_POP3_PORT}" 2>/dev/null
 }
 
 # True when ADDRESS:110 answers with a POP3 "+OK" greeting; says QUIT after.

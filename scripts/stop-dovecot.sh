@@ -36,14 +36,18 @@ fi
 
 # The listening socket may outlive the master for a moment in its children;
 # a start right after must find the address free.
+ports=$VELDIN_POP3_PORT
+[ ! -f "$state/tls" ] || ports="$ports $VELDIN_POP3S_PORT"
 if [ -n "$address" ]; then
-  for _ in $(seq 100); do
-    port_accepts "$address" || break
-    sleep 0.1
+  for port in $ports; do
+    for _ in $(seq 100); do
+      port_accepts "$address" "$port" || break
+      sleep 0.1
+    done
+    if port_accepts "$address" "$port"; then
+      echo "stop-dovecot.sh: $address:$port still accepts connections" >&2
+      exit 1
+    fi
   done
-  if port_accepts "$address"; then
-    echo "stop-dovecot.sh: $address:$VELDIN_POP3_PORT still accepts connections" >&2
-    exit 1
-  fi
 fi
 rm -f "$state/run/master.pid"

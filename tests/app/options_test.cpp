@@ -217,4 +217,94 @@ TEST(IniOptionsTest, NegativeIniTimeoutWrapsToUnsigned) {
   EXPECT_EQ(settings.Interval, 4294967295u);
 }
 
+// The connection settings and the password, which shows what a consumed
+// value went to.
+std::string DescribeConnection(const Args& args,
+                               std::map<std::string, std::string> files = {}) {
+  const TRunSettings s = Parse(args, std::move(files));
+  return "port=" + (s.Port ? std::to_string(*s.Port) : std::string("-")) +
+         " tls=[" + s.TLS + "] ca=[" + s.CAFile + "] p=[" + s.Password + "]";
+}
+
+TEST(ConnectionOptionsTest, SwitchesAreWholeArgumentsAndTakeTheNextOne) {
+  struct Case {
+    Args args;
+    const char* expected;
+  } cases[] = {
+      {{}, "port=- tls=[] ca=[] p=[]"},
+      {{"--port", "995"}, "port=995 tls=[] ca=[] p=[]"},
+      {{"--port", "0x6E"}, "port=110 tls=[] ca=[] p=[]"},
+      // Range is checked when connecting, not here.
+      {{"--port", "70000"}, "port=70000 tls=[] ca=[] p=[]"},
+      {{"--tls"}, "port=- tls=[implicit] ca=[] p=[]"},
+      {{"--starttls"}, "port=- tls=[starttls] ca=[] p=[]"},
+      {{"--starttls", "--tls"}, "port=- tls=[implicit] ca=[] p=[]"},
+      {{"--cafile", "ca.pem"}, "port=- tls=[] ca=[ca.pem] p=[]"},
+      // A consumed value is never a switch itself.
+      {{"-p", "--tls"}, "port=- tls=[] ca=[] p=[--tls]"},
+      {{"--cafile", "--starttls"}, "port=- tls=[] ca=[--starttls] p=[]"},
+      {{"--cafile", "-p", "x"}, "port=- tls=[] ca=[-p] p=[]"},
+      {{"--cafile"}, "port=- tls=[] ca=[] p=[]"},
+      // Never matched by prefix, nor by their first two bytes.
+      {{"--tlsv1", "--port=995", "--Tls", "--"}, "port=- tls=[] ca=[] p=[]"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DescribeConnection(c.args), c.expected) << ::testing::PrintToString(c.args);
+  }
+}
+
+TEST(ConnectionOptionsTest, MalformedPortIsAConversionError) {
+  for (const Args& args :
+       {Args{"--port", "abc"}, Args{"--port"}, Args{"--port", "99999999999"},
+        Args{"--port", "-s"}}) {
+    EXPECT_THROW(DescribeConnection(args), EConvertError)
+        << ::testing::PrintToString(args);
+  }
+}
+
+TEST(ConnectionOptionsTest, EveryIniFileSetsTheKeysOrTheirDefaults) {
+  const std::map<std::string, std::string> files = {
+      {"tls.ini", "[VELDIN]\nPort=0x3E3\nTLS=starttls\nCAFile=/etc/ca.pem\n"},
+      {"bad-port.ini", "[VELDIN]\nPort=995x\nTLS=implicit\n"},
+      {"zero.ini", "[VELDIN]\nPort=0\n"},
+      {"none.ini", "[VELDIN]\nUSER=u\n"},
+  };
+  struct Case {
+    Args args;
+    const char* expected;
+  } cases[] = {
+      {{"-i", "tls.ini"}, "port=995 tls=[starttls] ca=[/etc/ca.pem] p=[]"},
+      {{"-i", "tls.ini", "-i", "none.ini"}, "port=- tls=[] ca=[] p=[]"},
+      // A malformed number is absent, as with every INI number.
+      {{"-i", "bad-port.ini"}, "port=- tls=[implicit] ca=[] p=[]"},
+      {{"-i", "zero.ini"}, "port=0 tls=[] ca=[] p=[]"},
+      {{"-i", "tls.ini", "--tls", "--port", "2995"},
+       "port=2995 tls=[implicit] ca=[/etc/ca.pem] p=[]"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DescribeConnection(c.args, files), c.expected)
+        << ::testing::PrintToString(c.args);
+  }
+}
+
+TEST(InfoRequestTest, OnlyWholeArgumentsThatAreNoValues) {
+  struct Case {
+    Args args;
+    TInfoRequest expected;
+  } cases[] = {
+      {{"--help"}, TInfoRequest::kHelp},
+      {{"--version"}, TInfoRequest::kVersion},
+      {{"-n", "--version", "--help"}, TInfoRequest::kVersion},
+      {{"-r", "abc", "--help"}, TInfoRequest::kHelp},
+      {{"-p", "--help"}, TInfoRequest::kNone},
+      {{"--cafile", "--version"}, TInfoRequest::kNone},
+      {{"-h"}, TInfoRequest::kNone},
+      {{"--helpme", "-help", "--Version"}, TInfoRequest::kNone},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FindInfoRequest(c.args), c.expected)
+        << ::testing::PrintToString(c.args);
+  }
+}
+
 }  // namespace

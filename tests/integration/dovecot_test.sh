@@ -9,14 +9,17 @@
 # VELDIN_PROGRAM names another (the Windows build's launcher, for example).
 #
 # GROUP: read (every mode, nothing deleted), delete ("-d"), login (refused
-# logins, no server, restart). Each group starts its own server on port 110
-# of a free address NETWORK.N (NETWORK like 127.0.3).
+# logins, no server, restart), tls (every mode over implicit TLS and STLS,
+# "-d", and the certificate failures). Each group starts its own server on
+# port 110 (and 995 for tls) of a free address NETWORK.N (NETWORK like
+# 127.0.3).
 # Exit 0 all passed, 1 a check failed, 77 skipped (no server installed).
 set -uo pipefail
 group=$1
 veldin=${VELDIN_PROGRAM:-$2}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/pop3_fixture.sh"
+[ "$group" != tls ] || fixture_tls=1
 fixture_start "$3" "$4"
 
 # Failure lines on the error channel, code page 932.
@@ -30,23 +33,15 @@ sep='----- next message -----'
 
 count_is() { printf '%d\r\n' "${#held[@]}" | want "count-$1"; }
 
+maildir_count() { find "$work/Maildir/cur" "$work/Maildir/new" -type f | wc -l; }
+maildir_holds() { [ "$(maildir_count)" -eq "$1" ]; }
+
 # The program ends the session without waiting for the server's answer to
 # "Quit", so the server may still be removing deleted files when the next
 # run connects. Wait (bounded) until the Maildir holds what is expected.
 check_maildir_count() {
-  local name=$1 i have
-  for i in $(seq 100); do
-    have=$(find "$work/Maildir/cur" "$work/Maildir/new" -type f | wc -l)
-    if [ "$have" -eq "${#held[@]}" ]; then
-      passes=$((passes + 1))
-      echo "ok   $name"
-      return
-    fi
-    sleep 0.1
-  done
-  echo "  $name: the server's Maildir holds $have messages, expected ${#held[@]}"
-  failures=$((failures + 1))
-  echo "FAIL $name"
+  eventually "$1" "the server's Maildir never held the ${#held[@]} messages expected" \
+    maildir_holds "${#held[@]}"
 }
 
 read_group() {
@@ -140,10 +135,102 @@ login_group() {
   fi
 }
 
+# Sessions the server saw end before any login attempt.
+unauthenticated() { grep -c 'no auth attempts' "$work/state/dovecot.log" 2>/dev/null || true; }
+
+more_unauthenticated_than() { [ "$(unauthenticated)" -gt "$1" ]; }
+
+# check_no_login NAME BEFORE: one more session than BEFORE ended without a
+# login attempt, so neither "USER" nor "PASS" was taken. The server logs
+# after the client has gone, so wait for it (bounded).
+check_no_login() {
+  eventually "$1" "the server logged no session without a login attempt" \
+    more_unauthenticated_than "$2"
+}
+
+# check_refused NAME ARGS...: the run fails as a connection failure before
+# logging in.
+check_refused() {
+  local name=$1 before
+  shift
+  before=$(unauthenticated)
+  check "$name" 1 "$(none)" "$(printf '%s\r\n' "$connect_failed" | want "$name")" -- "$@"
+  check_no_login "$name-no-login" "$before"
+}
+
+# Logins the server saw over an encrypted connection.
+tls_logins() { grep -c 'Login: .*, TLS' "$work/state/dovecot.log" 2>/dev/null || true; }
+more_tls_logins_than() { [ "$(tls_logins)" -gt "$1" ]; }
+
+tls_group() {
+  local mode name n count=${#held[@]} ca=(--cafile "$work/tls/ca.pem") before
+  for mode in --tls --starttls; do
+    local tls=(-s "$address" -u "$user" -p "$password" "${ca[@]}" "$mode")
+    name=${mode#--}
+    before=$(tls_logins)
+    check "$name-count" 0 "$(count_is "$name")" "$(none)" -- "${tls[@]}" -n
+    eventually "$name-logged-in-encrypted" "the server saw no login over TLS" \
+      more_tls_logins_than "$before"
+    check "$name-headers" 0 "$(headers_asc "$sep" | want "$name-headers")" "$(none)" \
+      -- "${tls[@]}" -h -b "$sep"
+    check "$name-sizes" 0 "$(size_lines | want "$name-sizes")" "$(none)" -- "${tls[@]}" -m
+    check "$name-whole" 0 "$(whole_desc "$sep" | want "$name-whole")" "$(none)" \
+      -- "${tls[@]}" -b "$sep"
+    for ((n = 1; n <= count; n++)); do
+      check "$name-whole-r$n" 0 "$(whole "$n" | want "$name-whole-r$n")" "$(none)" \
+        -- "${tls[@]}" -r "$n"
+      check "$name-header-r$n" 0 "$(header "$n" | want "$name-header-r$n")" "$(none)" \
+        -- "${tls[@]}" -h -r "$n"
+      check "$name-size-r$n" 0 "$(printf '%d\r\n' "$(size_of "$n")" | want "$name-size-r$n")" \
+        "$(none)" -- "${tls[@]}" -m -r "$n"
+    done
+  done
+
+  # The same sessions set up from INI files, and switches over them.
+  printf '[VELDIN]\nSERVER=%s\nUSER=%s\nPASSWORD=%s\nCAFile=%s\nTLS=starttls\nGetMailSize=1\n' \
+    "$address" "$user" "$password" "$work/tls/ca.pem" >"$work/starttls.ini"
+  check ini-starttls 0 "$(size_lines | want ini-starttls)" "$(none)" -- -i "$work/starttls.ini"
+  printf '[VELDIN]\nSERVER=%s\nUSER=%s\nPASSWORD=%s\nCAFile=%s\nTLS=Implicit\nPort=995\n' \
+    "$address" "$user" "$password" "$work/tls/ca.pem" >"$work/implicit.ini"
+  check ini-implicit 0 "$(whole_desc | want ini-implicit)" "$(none)" -- -i "$work/implicit.ini"
+  check switches-over-ini 0 "$(count_is over-ini)" "$(none)" \
+    -- -i "$work/implicit.ini" --starttls --port 110 -n
+  check explicit-port 0 "$(count_is explicit-port)" "$(none)" \
+    -- -s "$address" -u "$user" -p "$password" "${ca[@]}" --port 995 --tls -n
+
+  # Nothing is trusted that the CA file does not vouch for.
+  local login=(-s "$address" -u "$user" -p "$password")
+  check_refused untrusted-ca-tls "${login[@]}" --tls -n
+  check_refused untrusted-ca-starttls "${login[@]}" --starttls -n
+  check_refused cafile-without-certificates "${login[@]}" --cafile "$work/msg/1" --tls -n
+  check_refused tls-to-plain-port "${login[@]}" "${ca[@]}" --tls --port 110 -n
+
+  # "-d" over TLS, then nothing is left.
+  check tls-delete-all 0 "$(whole_desc "$sep" | want tls-delete-all)" "$(none)" \
+    -- "${login[@]}" "${ca[@]}" --tls -b "$sep" -d
+  held=()
+  check_maildir_count maildir-after-tls-delete
+  check starttls-count-after-delete 0 "$(count_is after-delete)" "$(none)" \
+    -- "${login[@]}" "${ca[@]}" --starttls -n
+
+  # A certificate from the trusted CA, but for another name.
+  bash "$scripts/make-test-certs.sh" "$work/tls" other DNS:other.test
+  bash "$scripts/stop-dovecot.sh" -d "$work/state"
+  if bash "$scripts/start-dovecot.sh" -m "$work/Maildir" -a "$address" -u "$user" \
+    -p "$password" -d "$work/state" -c "$work/tls/other.pem" -k "$work/tls/other.key" >/dev/null; then
+    check_refused other-name-tls "${login[@]}" "${ca[@]}" --tls -n
+    check_refused other-name-starttls "${login[@]}" "${ca[@]}" --starttls -n
+  else
+    failures=$((failures + 1))
+    echo "FAIL other-name: the server did not start with the other certificate"
+  fi
+}
+
 case $group in
   read) read_group ;;
   delete) delete_group ;;
   login) login_group ;;
+  tls) tls_group ;;
   *) echo "unknown group $group" >&2; exit 2 ;;
 esac
 fixture_summary

@@ -21,7 +21,8 @@ skip_or_fail() {
 # address NETWORK.1, NETWORK.2, ... (NETWORK like 127.0.3), so that test runs
 # of several build folders on one machine do not collide; sets $work,
 # $address, $user, $password and fills $work/msg/N (N = 1, 2, ...) with the
-# server's messages.
+# server's messages. With fixture_tls=1 the server also speaks TLS (995 and
+# STLS), with a certificate for $address from the CA $work/tls/ca.pem.
 fixture_start() {
   scripts=$1
   local network=$2
@@ -54,8 +55,15 @@ fixture_start() {
   local host
   for host in $(seq 1 40); do
     address=$network.$host
+    server_tls=()
+    if [ "${fixture_tls:-0}" = 1 ]; then
+      rm -rf "$work/tls"
+      bash "$scripts/make-test-certs.sh" "$work/tls" server "IP:$address" ||
+        { echo "FAIL: no test certificate" >&2; exit 1; }
+      server_tls=(-c "$work/tls/server.pem" -k "$work/tls/server.key")
+    fi
     if bash "$scripts/start-dovecot.sh" -m "$work/Maildir" -a "$address" -u "$user" \
-      -p "$password" -d "$work/state" >"$work/start.log" 2>&1; then
+      -p "$password" -d "$work/state" "${server_tls[@]}" >"$work/start.log" 2>&1; then
       echo "server on $address"
       return
     fi
@@ -166,6 +174,25 @@ check() {
     failures=$((failures + 1))
     echo "FAIL $name"
   fi
+}
+
+# eventually NAME WHY COMMAND...: passes once COMMAND holds, asking for up to
+# ten seconds (the server acts after the client has gone); fails with WHY
+# (worked out before the waiting) when it never does.
+eventually() {
+  local name=$1 why=$2 i
+  shift 2
+  for i in $(seq 100); do
+    if "$@"; then
+      passes=$((passes + 1))
+      echo "ok   $name"
+      return
+    fi
+    sleep 0.1
+  done
+  echo "  $name: $why"
+  failures=$((failures + 1))
+  echo "FAIL $name"
 }
 
 # want NAME: a fresh file for an expected output, filled from stdin.

@@ -1,0 +1,41 @@
+#include "app/connection_settings.h"
+
+#include <optional>
+
+#include "core/text.h"
+
+namespace {
+
+constexpr std::int32_t kPlainPort = 110;
+constexpr std::int32_t kImplicitTLSPort = 995;
+
+std::optional<TIdTLSMode> ParseTLSMode(const std::string& text) {
+  if (text.empty() || SameTextNoCase(text, "no")) {
+    return TIdTLSMode::None;
+  }
+  if (SameTextNoCase(text, "implicit")) {
+    return TIdTLSMode::Implicit;
+  }
+  if (SameTextNoCase(text, "starttls")) {
+    return TIdTLSMode::StartTLS;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool ApplyConnectionSettings(const TRunSettings& settings, TIdPOP3& client) {
+  const std::optional<TIdTLSMode> mode = ParseTLSMode(settings.TLS);
+  if (!mode) {
+    return false;
+  }
+  const std::int32_t port = settings.Port.value_or(
+      *mode == TIdTLSMode::Implicit ? kImplicitTLSPort : kPlainPort);
+  if (port < 1 || port > 65535) {
+    return false;
+  }
+  client.TLS = *mode;
+  client.Port = port;
+  client.CAFile = settings.CAFile;
+  return true;
+}

@@ -1,0 +1,47 @@
+#include "app/usage.h"
+
+std::string UsageText() {
+  static constexpr const char* kLines[] = {
+      "Usage: veldin [-i FILE] [-s SERVER] [-u USER] [-p PASSWORD]",
+      "              [-n | -h | -m] [-d] [-r NUMBER] [-b SEPARATOR] [-t "
+      "SECONDS]",
+      "              [--port N] [--tls | --starttls] [--cafile FILE]",
+      "       veldin --help | --version",
+      "",
+      "Fetches mail from a POP3 server and writes it to standard output.",
+      "",
+      "  -s SERVER     host name or IPv4 address of the server",
+      "  -u USER       mailbox user name",
+      "  -p PASSWORD   mailbox password",
+      "  -n            print the number of messages",
+      "  -h            print the header block of each message",
+      "  -m            print the size of each message",
+      "  -d            delete each message after it was printed",
+      "  -r NUMBER     handle only this message (0 or less: all)",
+      "  -b SEPARATOR  print this line before each message",
+      "  -t SECONDS    watchdog time-out (default 60, 0: off)",
+      "  -i FILE       read settings from section [VELDIN] of this INI file",
+      "  --port N      TCP port (default 110, 995 with --tls)",
+      "  --tls         TLS from the start of the connection",
+      "  --starttls    switch to TLS with STLS before logging in",
+      "  --cafile FILE trust the certificates in this PEM file instead of",
+      "                the system's store",
+      "  --help        print this text",
+      "  --version     print the version",
+      "",
+      "Without -n, -h or -m every message is printed, the last one first.",
+      "Exit codes: 0 done, 1 connection, login, time-out or other error,",
+      "2 a message could not be fetched, 3 a message could not be deleted.",
+      "See veldin(1).",
+  };
+  std::string text;
+  for (const char* line : kLines) {
+    text += line;
+    text += "\r\n";
+  }
+  return text;
+}
+
+std::string VersionText() {
+  return std::string("veldin ") + VELDIN_VERSION + "\r\n";
+}

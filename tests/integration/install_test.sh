@@ -1,0 +1,63 @@
+#!/bin/bash
+# The installed tree and the Debian package: the program runs from where it
+# was installed, the man page renders cleanly and names every switch and
+# INI key, and the package holds both with its library dependencies.
+#
+#   install_test.sh BUILD_DIR
+set -uo pipefail
+export LC_ALL=C.UTF-8
+build=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+passes=0
+failures=0
+verdict() { # verdict NAME STATUS [DETAIL]
+  if [ "$2" -eq 0 ]; then
+    passes=$((passes + 1))
+    echo "ok   $1"
+  else
+    failures=$((failures + 1))
+    echo "FAIL $1 ${3:-}"
+  fi
+}
+
+cmake --install "$build" --prefix "$work/prefix" >/dev/null
+verdict installed $?
+version=$("$work/prefix/bin/veldin" --version | tr -d '\r')
+[[ $version =~ ^veldin\ [0-9]+\.[0-9]+\.[0-9]+$ ]]
+verdict "installed-program-runs ($version)" $?
+
+page=$work/prefix/share/man/man1/veldin.1
+warnings=$(man --warnings -l "$page" 2>&1 >"$work/page.txt")
+[ -z "$warnings" ] && [ -s "$work/page.txt" ]
+verdict man-page-renders-without-warnings $? "$warnings"
+grep -q "${version#veldin }" "$page"
+verdict man-page-carries-the-version $?
+
+missing=()
+for item in -s -u -p -n -h -m -d -r -b -t -i --port --tls --starttls --cafile --help \
+  --version SERVER USER PASSWORD Boundary NumOfRcv Timeout DelServerFile GetHeaderOnly \
+  GetMailSize GetNumOnly Port TLS CAFile 'EXIT STATUS' TIME-OUTS EXAMPLES; do
+  grep -qe "$item" "$work/page.txt" || missing+=("$item")
+done
+[ "${#missing[@]}" -eq 0 ]
+verdict man-page-names-every-switch-and-key $? "missing: ${missing[*]}"
+
+if command -v dpkg-deb >/dev/null; then
+  (cd "$build" && cpack -G DEB -B "$work/package" >/dev/null 2>"$work/cpack.err")
+  deb=$(ls "$work"/package/*.deb 2>/dev/null | head -1)
+  [ -n "$deb" ]
+  verdict package-built $? "$(cat "$work/cpack.err")"
+  if [ -n "$deb" ]; then
+    contents=$(dpkg-deb -c "$deb")
+    grep -q '\./usr/bin/veldin$' <<<"$contents" &&
+      grep -q '\./usr/share/man/man1/veldin\.1' <<<"$contents"
+    verdict package-holds-program-and-page $?
+    dpkg-deb -f "$deb" Depends | grep -q 'libssl3'
+    verdict package-depends-on-libssl $?
+  fi
+fi
+
+echo "$passes passed, $failures failed"
+[ "$failures" -eq 0 ]
