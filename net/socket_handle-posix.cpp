@@ -158,7 +158,7 @@ long TIdSocketHandle::Receive(char* into, std::size_t size) {
 bool TIdSocketHandle::ReceiveWaiting(char* into, std::size_t size, long& n) {
   ssize_t got;
   do {
-    got = ::recv(handle_, into, size, MSG_DONTWAIT);
+    got = ::recv(Fd(handle_), into, size, MSG_DONTWAIT);
   } while (got < 0 && errno == EINTR);
   if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
     return false;
