@@ -39,6 +39,21 @@ std::size_t ExtraSize(const SecBuffer* buffers, std::size_t count) {
   return 0;
 }
 
+// Whether `bytes` can begin a TLS record: a known content type, protocol
+// major version 3, and a length within what a record may carry. Schannel
+// would wait for the rest of anything else, which may never come.
+bool CanBeginRecord(const std::string& bytes) {
+  const auto byte = [&bytes](std::size_t i) {
+    return static_cast<unsigned char>(bytes[i]);
+  };
+  if (!bytes.empty() && (byte(0) < 20 || byte(0) > 23))
+    return false;
+  if (bytes.size() >= 2 && byte(1) != 3)
+    return false;
+  constexpr int kLongestRecord = 16384 + 2048;
+  return bytes.size() < 5 || (byte(3) << 8 | byte(4)) <= kLongestRecord;
+}
+
 }  // namespace
 
 struct TIdTLSEngine::TImpl {
@@ -140,6 +155,8 @@ TIdTLSEngine::TStatus TIdTLSEngine::TImpl::Finish() {
 TIdTLSEngine::TStatus TIdTLSEngine::TImpl::Decrypt() {
   if (incoming.empty())
     return ended ? TStatus::kClosed : TStatus::kNeedInput;
+  if (!CanBeginRecord(incoming))
+    return Fail("not a TLS record");
   SecBuffer buffers[4] = {{static_cast<unsigned long>(incoming.size()),
                            SECBUFFER_DATA, incoming.data()},
                           {0, SECBUFFER_EMPTY, nullptr},
@@ -206,6 +223,8 @@ TIdTLSEngine::TStatus TIdTLSEngine::Handshake() {
       return s.ended ? s.Fail("the stream ended during the handshake")
                      : TStatus::kNeedInput;
     }
+    if (!CanBeginRecord(s.incoming))
+      return s.Fail("the handshake failed: not a TLS record");
     SecBuffer buffers[2] = {{static_cast<unsigned long>(s.incoming.size()),
                              SECBUFFER_TOKEN, s.incoming.data()},
                             {0, SECBUFFER_EMPTY, nullptr}};
