@@ -255,8 +255,12 @@ void TIdTLSEngine::Feed(const char* bytes, std::size_t size) {
 void TIdTLSEngine::FeedEnd() { impl_->ended = true; }
 
 void TIdTLSEngine::TakeOutgoing(std::string& out) {
-  out += impl_->outgoing;
-  impl_->outgoing.clear();
+  if (out.empty()) {
+    out.swap(impl_->outgoing);
+  } else {
+    out += impl_->outgoing;
+    impl_->outgoing.clear();
+  }
 }
 
 TIdTLSEngine::TStatus TIdTLSEngine::Read(char* into, std::size_t size,

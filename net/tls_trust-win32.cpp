@@ -143,6 +143,27 @@ std::string Hex(DWORD value) {
   return text;
 }
 
+// What the system's policy for a server's chain finds wrong with `chain`,
+// 0 if nothing. The name is left to IssuedForPeer.
+DWORD ServerPolicyRefusal(PCCERT_CHAIN_CONTEXT chain, bool allow_unknown_ca) {
+  SSL_EXTRA_CERT_CHAIN_POLICY_PARA server = {};
+  server.cbSize = sizeof server;
+  server.dwAuthType = AUTHTYPE_SERVER;
+  CERT_CHAIN_POLICY_PARA policy = {};
+  policy.cbSize = sizeof policy;
+  policy.pvExtraPolicyPara = &server;
+  if (allow_unknown_ca)
+    policy.dwFlags = CERT_CHAIN_POLICY_ALLOW_UNKNOWN_CA_FLAG;
+  CERT_CHAIN_POLICY_STATUS status = {};
+  status.cbSize = sizeof status;
+  if (!CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, chain, &policy,
+                                        &status)) {
+    const DWORD error = GetLastError();
+    return error != 0 ? error : static_cast<DWORD>(CERT_E_CHAINING);
+  }
+  return status.dwError;
+}
+
 }  // namespace
 
 TIdTLSTrust::TIdTLSTrust(const TIdTLSOptions& options) : options_(options) {
@@ -180,6 +201,28 @@ std::string TIdTLSTrust::Check(PCCERT_CONTEXT certificate) const {
 }
 
 std::string TIdTLSTrust::CheckChain(PCCERT_CONTEXT certificate) const {
+  PCCERT_CHAIN_CONTEXT chain = BuildChain(certificate);
+  if (chain == nullptr)
+    return "certificate: no chain (" + Hex(GetLastError()) + ")";
+  DWORD errors = chain->TrustStatus.dwErrorStatus;
+  std::string verdict;
+  if (authorities_ != nullptr) {
+    if (!EndsInAuthority(chain))
+      verdict = "certificate: not issued by a CAFile authority";
+    errors &= ~static_cast<DWORD>(CERT_TRUST_IS_UNTRUSTED_ROOT);
+  }
+  if (verdict.empty() && errors != 0)
+    verdict = "certificate: chain not trusted (" + Hex(errors) + ")";
+  if (verdict.empty()) {
+    const DWORD refusal = ServerPolicyRefusal(chain, authorities_ != nullptr);
+    if (refusal != 0)
+      verdict = "certificate: refused (" + Hex(refusal) + ")";
+  }
+  CertFreeCertificateChain(chain);
+  return verdict;
+}
+
+PCCERT_CHAIN_CONTEXT TIdTLSTrust::BuildChain(PCCERT_CONTEXT certificate) const {
   // With a CAFile its certificates may complete the chain, and nothing is
   // fetched from elsewhere: the chain ends in them or is refused.
   HCERTSTORE extra = certificate->hCertStore;
@@ -188,7 +231,7 @@ std::string TIdTLSTrust::CheckChain(PCCERT_CONTEXT certificate) const {
   if (authorities_ != nullptr) {
     collection = CertOpenStore(CERT_STORE_PROV_COLLECTION, 0, 0, 0, nullptr);
     if (collection == nullptr)
-      return "certificate: no store for the chain";
+      return nullptr;
     CertAddStoreToCollection(collection, certificate->hCertStore, 0, 0);
     CertAddStoreToCollection(collection, authorities_, 0, 0);
     extra = collection;
@@ -202,35 +245,13 @@ std::string TIdTLSTrust::CheckChain(PCCERT_CONTEXT certificate) const {
   para.RequestedUsage.Usage.cUsageIdentifier = 1;
   para.RequestedUsage.Usage.rgpszUsageIdentifier = &server_auth;
   PCCERT_CHAIN_CONTEXT chain = nullptr;
-  const BOOL built = CertGetCertificateChain(
-      nullptr, certificate, nullptr, extra, &para, flags, nullptr, &chain);
+  if (!CertGetCertificateChain(nullptr, certificate, nullptr, extra, &para,
+                               flags, nullptr, &chain)) {
+    chain = nullptr;
+  }
   if (collection != nullptr)
     CertCloseStore(collection, 0);
-  if (!built)
-    return "certificate: no chain (" + Hex(GetLastError()) + ")";
-
-  std::string verdict;
-  DWORD errors = chain->TrustStatus.dwErrorStatus;
-  if (authorities_ != nullptr) {
-    if (!EndsInAuthority(chain))
-      verdict = "certificate: not issued by a CAFile authority";
-    errors &= ~static_cast<DWORD>(CERT_TRUST_IS_UNTRUSTED_ROOT);
-  }
-  CERT_CHAIN_POLICY_PARA policy = {};
-  policy.cbSize = sizeof policy;
-  if (authorities_ != nullptr)
-    policy.dwFlags = CERT_CHAIN_POLICY_ALLOW_UNKNOWN_CA_FLAG;
-  CERT_CHAIN_POLICY_STATUS status = {};
-  status.cbSize = sizeof status;
-  if (verdict.empty() && errors != 0)
-    verdict = "certificate: chain not trusted (" + Hex(errors) + ")";
-  if (verdict.empty() && (!CertVerifyCertificateChainPolicy(
-                              CERT_CHAIN_POLICY_SSL, chain, &policy, &status) ||
-                          status.dwError != 0)) {
-    verdict = "certificate: refused (" + Hex(status.dwError) + ")";
-  }
-  CertFreeCertificateChain(chain);
-  return verdict;
+  return chain;
 }
 
 bool TIdTLSTrust::EndsInAuthority(PCCERT_CHAIN_CONTEXT chain) const {

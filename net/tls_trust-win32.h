@@ -28,6 +28,8 @@ class TIdTLSTrust {
 
  private:
   std::string CheckChain(PCCERT_CONTEXT certificate) const;
+  // Null on failure (GetLastError tells why); CertFreeCertificateChain it.
+  PCCERT_CHAIN_CONTEXT BuildChain(PCCERT_CONTEXT certificate) const;
   bool EndsInAuthority(PCCERT_CHAIN_CONTEXT chain) const;
 
   TIdTLSOptions options_;
