@@ -24,8 +24,7 @@ struct TCertificateFree {
 };
 using TCertificate = std::unique_ptr<const CERT_CONTEXT, TCertificateFree>;
 
-// The server certificate of a PEM file.
-TCertificate Load(const std::string& file) {
+std::vector<BYTE> Der(const std::string& file) {
   std::ifstream in(Path(file), std::ios::binary);
   const std::string pem(std::istreambuf_iterator<char>(in), {});
   DWORD size = 0;
@@ -37,10 +36,27 @@ TCertificate Load(const std::string& file) {
       !CryptStringToBinaryA(pem.data(), static_cast<DWORD>(pem.size()),
                             CRYPT_STRING_BASE64HEADER, der.data(), &size,
                             nullptr, nullptr)) {
-    return nullptr;
+    der.clear();
   }
-  return TCertificate(
-      CertCreateCertificateContext(X509_ASN_ENCODING, der.data(), size));
+  return der;
+}
+
+// The certificate of PEM file `cert` as a server presents it, in a store
+// with the other certificates it sends (`chain`, if any).
+TCertificate Presented(const std::string& cert, const char* chain) {
+  HCERTSTORE store = CertOpenStore(CERT_STORE_PROV_MEMORY, 0, 0, 0, nullptr);
+  PCCERT_CONTEXT presented = nullptr;
+  for (const std::string& file : {cert, std::string(chain ? chain : "")}) {
+    if (file.empty())
+      continue;
+    const std::vector<BYTE> der = Der(file);
+    CertAddEncodedCertificateToStore(
+        store, X509_ASN_ENCODING, der.data(), static_cast<DWORD>(der.size()),
+        CERT_STORE_ADD_ALWAYS, presented == nullptr ? &presented : nullptr);
+  }
+  // The certificate keeps the store open.
+  CertCloseStore(store, 0);
+  return TCertificate(presented);
 }
 
 TIdTLSOptions Options(const std::string& ca_file, const std::string& peer,
@@ -55,31 +71,35 @@ TIdTLSOptions Options(const std::string& ca_file, const std::string& peer,
 TEST(TlsTrust, AcceptsOnlyCertificatesForThePeerFromTheCaFile) {
   struct Case {
     const char* cert;
+    const char* chain;    // also sent by the server
     const char* ca_file;  // empty: the system's store
     const char* peer;
     bool address;
     bool accepted;
   } cases[] = {
-      {"name.pem", "ca.pem", "pop.veldin.test", false, true},
-      {"name.pem", "ca.pem", "POP.Veldin.Test", false, true},
-      {"name.pem", "ca.pem", "mail.veldin.test", false, false},
-      {"wild.pem", "ca.pem", "pop.veldin.test", false, true},
-      {"wild.pem", "ca.pem", "a.pop.veldin.test", false, false},
-      {"ip.pem", "ca.pem", "127.0.0.7", true, true},
-      {"ip.pem", "ca.pem", "127.0.0.8", true, false},
-      {"ip.pem", "ca.pem", "127.0.0.7", false, false},
-      {"name.pem", "ca.pem", "127.0.0.7", true, false},
+      {"name.pem", nullptr, "ca.pem", "pop.veldin.test", false, true},
+      {"name.pem", nullptr, "ca.pem", "POP.Veldin.Test", false, true},
+      {"name.pem", nullptr, "ca.pem", "mail.veldin.test", false, false},
+      {"wild.pem", nullptr, "ca.pem", "pop.veldin.test", false, true},
+      {"wild.pem", nullptr, "ca.pem", "a.pop.veldin.test", false, false},
+      {"ip.pem", nullptr, "ca.pem", "127.0.0.7", true, true},
+      {"ip.pem", nullptr, "ca.pem", "127.0.0.8", true, false},
+      {"ip.pem", nullptr, "ca.pem", "127.0.0.7", false, false},
+      {"name.pem", nullptr, "ca.pem", "127.0.0.7", true, false},
       // Only the CAFile's authorities count, every one of them.
-      {"other/name.pem", "ca.pem", "pop.veldin.test", false, false},
-      {"other/name.pem", "both.pem", "pop.veldin.test", false, true},
-      {"name.pem", "both.pem", "pop.veldin.test", false, true},
-      {"name.pem", "", "pop.veldin.test", false, false},
+      {"other/name.pem", nullptr, "ca.pem", "pop.veldin.test", false, false},
+      {"other/name.pem", "other/ca.pem", "ca.pem", "pop.veldin.test", false,
+       false},
+      {"other/name.pem", nullptr, "both.pem", "pop.veldin.test", false, true},
+      {"name.pem", nullptr, "both.pem", "pop.veldin.test", false, true},
+      {"name.pem", nullptr, "", "pop.veldin.test", false, false},
+      {"name.pem", "ca.pem", "", "pop.veldin.test", false, false},
   };
   for (const Case& c : cases) {
-    const std::string row = std::string(c.cert) + " under " +
-                            (*c.ca_file ? c.ca_file : "the system") + " for " +
-                            c.peer;
-    const TCertificate certificate = Load(c.cert);
+    const std::string row =
+        std::string(c.cert) + (c.chain ? std::string(" with ") + c.chain : "") +
+        " under " + (*c.ca_file ? c.ca_file : "the system") + " for " + c.peer;
+    const TCertificate certificate = Presented(c.cert, c.chain);
     ASSERT_TRUE(certificate) << row;
     const TIdTLSTrust trust(Options(c.ca_file, c.peer, c.address));
     const std::string verdict = trust.Check(certificate.get());
@@ -94,7 +114,7 @@ TEST(TlsTrust, UnusableSettingsAreRefusedBeforeAnyHandshake) {
   const TIdTLSOptions cases[] = {
       Options("missing.pem", "pop.veldin.test", false),
       Options("name.key", "pop.veldin.test", false),
-      Options("ca\0.pem", "pop.veldin.test", false),
+      Options(std::string("ca\0.pem", 7), "pop.veldin.test", false),
       Options("ca.pem", "", false),
       Options("ca.pem", "pop.veldin.test", true),
   };
