@@ -29,8 +29,8 @@ std::string Describe(const char* what, SECURITY_STATUS status) {
   return text;
 }
 
-// The bytes of the last buffer of type SECBUFFER_EXTRA in `buffers`: input
-// the call left for the next one.
+// The size of the SECBUFFER_EXTRA buffer among `buffers`: the end of the
+// input that the call left for the next one.
 std::size_t ExtraSize(const SecBuffer* buffers, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
     if (buffers[i].BufferType == SECBUFFER_EXTRA)
