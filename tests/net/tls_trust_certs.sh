@@ -1,5 +1,5 @@
 #!/bin/bash
-# The certificates of test_net_tls_trust, made afresh in DIR:
+# The certificates of test_net_tls, made afresh in DIR:
 # ca.pem signs name, wild and ip; other/ holds a second CA and a
 # certificate of its own; both.pem holds both CAs.
 #   tls_trust_certs.sh DIR
