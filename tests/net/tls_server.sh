@@ -7,8 +7,16 @@
 #   tls_server.sh stop DIR    stops it by its process id
 set -euo pipefail
 action=$1 dir=$2
+
+stop() {
+  [ -f "$dir/server.pid" ] && kill "$(cat "$dir/server.pid")" 2>/dev/null
+  rm -f "$dir/server.pid"
+}
+
 case $action in
   start)
+    # One left over by a run that was cut short goes first.
+    stop
     rm -f "$dir/server.port" "$dir/server.log"
     openssl s_server -rev -accept 127.0.0.1:0 \
       -cert "$dir/other/name.pem" -key "$dir/other/name.key" \
@@ -28,8 +36,5 @@ case $action in
     cat "$dir/server.log" >&2
     exit 1
     ;;
-  stop)
-    [ -f "$dir/server.pid" ] && kill "$(cat "$dir/server.pid")" 2>/dev/null
-    rm -f "$dir/server.pid"
-    ;;
+  stop) stop ;;
 esac
