@@ -9,7 +9,7 @@ set -euo pipefail
 action=$1 dir=$2
 
 stop() {
-  [ -f "$dir/server.pid" ] && kill "$(cat "$dir/server.pid")" 2>/dev/null
+  if [ -f "$dir/server.pid" ]; then kill "$(cat "$dir/server.pid")" 2>/dev/null || true; fi
   rm -f "$dir/server.pid"
 }
 
