@@ -235,15 +235,16 @@ TIdTLSEngine::TStatus TIdTLSEngine::Handshake() {
       return s.ended ? s.Fail("the stream ended during the handshake")
                      : TStatus::kNeedInput;
     }
+    // The server asked for a client certificate: the same input again goes
+    // on without one.
+    if (status == SEC_I_INCOMPLETE_CREDENTIALS)
+      continue;
     if (!first)
       s.incoming.erase(0, s.incoming.size() - extra);
     if (status == SEC_E_OK)
       return s.Finish();
-    // The server asked for a client certificate: go on without one.
-    if (status != SEC_I_CONTINUE_NEEDED &&
-        status != SEC_I_INCOMPLETE_CREDENTIALS) {
+    if (status != SEC_I_CONTINUE_NEEDED)
       return s.Fail(Describe("the handshake failed", status));
-    }
   }
   return s.Fail("the handshake does not advance");
 }
