@@ -13,11 +13,15 @@ class TByteBlock {
  public:
   TByteBlock() = default;
   explicit TByteBlock(std::size_t capacity) { Resize(capacity); }
+  // The offset moves with the bytes: an aligned block stays aligned, and
+  // its memory hints keep covering the bytes that are used.
   TByteBlock(TByteBlock&& other) noexcept
       : data_(std::move(other.data_)),
+        offset_(std::exchange(other.offset_, 0)),
         capacity_(std::exchange(other.capacity_, 0)) {}
   TByteBlock& operator=(TByteBlock&& other) noexcept {
     data_ = std::move(other.data_);
+    offset_ = std::exchange(other.offset_, 0);
     capacity_ = std::exchange(other.capacity_, 0);
     return *this;
   }
