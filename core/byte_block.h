@@ -1,45 +1,43 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdlib>
-#include <memory>
 #include <utility>
 
-// Heap bytes that grow in place and can change owner. Large blocks grow by
-// remapping their pages rather than copying them, and a block that already
+// Heap bytes that grow in place and can change owner. A block that already
 // holds a long line is handed from the input buffer to a string list as it
-// is.
+// is. A large block (see core/large_memory.h) grows by moving its pages, not
+// by copying them, and keeps its large pages while doing so.
 class TByteBlock {
  public:
   TByteBlock() = default;
   explicit TByteBlock(std::size_t capacity) { Resize(capacity); }
-  TByteBlock(TByteBlock&& other) noexcept
-      : data_(std::move(other.data_)),
-        capacity_(std::exchange(other.capacity_, 0)) {}
+  TByteBlock(TByteBlock&& other) noexcept { Swap(other); }
   TByteBlock& operator=(TByteBlock&& other) noexcept {
-    data_ = std::move(other.data_);
-    capacity_ = std::exchange(other.capacity_, 0);
+    TByteBlock(std::move(other)).Swap(*this);
     return *this;
   }
+  ~TByteBlock();
 
-  // A block of `size` bytes whose start is a multiple of `alignment` (a
-  // power of two); it is carved out of a larger allocation, whose bytes
-  // outside it are never touched. Such a block is not resized. Throws
-  // std::bad_alloc.
-  static TByteBlock Aligned(std::size_t size, std::size_t alignment);
+  // A large block of at least `size` bytes: its capacity, and every
+  // capacity it is resized to, is rounded up to a multiple of
+  // kLargePageSize. Throws std::bad_alloc.
+  static TByteBlock Large(std::size_t size);
 
-  char* Data() const { return data_ ? data_.get() + offset_ : nullptr; }
+  char* Data() const { return data_; }
   std::size_t Capacity() const { return capacity_; }
+  bool IsLarge() const { return large_; }
 
   // Sets the capacity, keeping the bytes in front. Throws std::bad_alloc.
-  // Not for an aligned block.
   void Resize(std::size_t capacity);
 
  private:
-  struct TFree {
-    void operator()(char* bytes) const { std::free(bytes); }
-  };
-  std::unique_ptr<char, TFree> data_;
-  std::size_t offset_ = 0;  // of Data() in the allocation
+  void Swap(TByteBlock& other) noexcept {
+    std::swap(data_, other.data_);
+    std::swap(capacity_, other.capacity_);
+    std::swap(large_, other.large_);
+  }
+
+  char* data_ = nullptr;
   std::size_t capacity_ = 0;
+  bool large_ = false;
 };

@@ -24,10 +24,6 @@ void AdviseWholePages(void* data, std::size_t size, int advice) {
 
 }  // namespace
 
-void AdviseLargePages(void* data, std::size_t size) {
-  AdviseWholePages(data, size, MADV_HUGEPAGE);
-}
-
 void PrefaultPages(void* data, std::size_t size) {
   AdviseWholePages(data, size, MADV_POPULATE_WRITE);
 }

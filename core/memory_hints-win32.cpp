@@ -1,8 +1,5 @@
 #include "core/memory_hints.h"
 
-// Large pages on Windows must be allocated as such, with a privilege that a
-// console program run from scripts does not hold, and fresh pages cannot be
-// requested ahead of use; the program runs the same without either hint.
-void AdviseLargePages(void*, std::size_t) {}
-
+// Fresh pages cannot be requested ahead of use; the program runs the same
+// without the hint.
 void PrefaultPages(void*, std::size_t) {}

@@ -5,6 +5,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "core/memory_hints.h"
+
 void TStrings::WriteText(const TTextSink& sink) const {
   const int n = Count();
   for (int i = 0; i < n; ++i) {
@@ -62,9 +64,7 @@ TByteBlock TStringList::NewBlock(std::size_t size) {
   // kChunkSize, so short lists stay cheap and long ones need few chunks.
   next_chunk_ = std::max(next_chunk_, size);
   if (next_chunk_ == kChunkSize) {
-    TByteBlock block = TByteBlock::Aligned(kChunkSize, kLargePageSize);
-    AdviseLargePages(block.Data(), kChunkSize);
-    return block;
+    return TByteBlock::Large(kChunkSize);
   }
   TByteBlock block(next_chunk_);
   next_chunk_ = std::min(next_chunk_ * 2, kChunkSize);

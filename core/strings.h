@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/byte_block.h"
-#include "core/memory_hints.h"
+#include "core/large_memory.h"
 
 // Root of the objects that can be handed around by kind (a capture's
 // destination is told apart by its class).

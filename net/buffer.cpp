@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "core/large_memory.h"
 #include "core/memory_hints.h"
 #include "net/exceptions.h"
 
@@ -37,10 +38,27 @@ char* TIdBuffer::AppendSpace(std::size_t count) {
       start_ = 0;
     }
     if (block_.Capacity() - end_ < count)
-      block_.Resize(std::max(end_ + count, block_.Capacity() * 2));
+      Grow(std::max(end_ + count, block_.Capacity() * 2));
   }
   PrefaultAhead(count);
   return Base() + end_;
+}
+
+void TIdBuffer::Grow(std::size_t capacity) {
+  if (capacity < 2 * kLargePageSize || block_.IsLarge()) {
+    block_.Resize(capacity);
+    return;
+  }
+  // Only a line of megabytes makes the buffer this large. It moves once to
+  // a large block, filled with a page fault per large page instead of one
+  // per small page (first touches of pages are costly on some virtual
+  // machines), which then grows without copying.
+  TByteBlock grown = TByteBlock::Large(capacity);
+  if (Size() > 0)
+    std::memcpy(grown.Data(), Data(), Size());
+  block_ = std::move(grown);
+  end_ -= start_;
+  start_ = 0;
 }
 
 void TIdBuffer::PrefaultAhead(std::size_t count) {

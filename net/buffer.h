@@ -36,6 +36,7 @@ class TIdBuffer {
 
  private:
   char* Base() const;
+  void Grow(std::size_t capacity);
 
   // Fault in the pages ahead of a receive when the buffer holds a line of
   // megabytes.

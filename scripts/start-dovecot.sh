@@ -163,7 +163,12 @@ service pop3-login {
 }
 CONF
 
-"$dovecot_bin" -c "$state/dovecot.conf" || fail "dovecot refused to start (see $state/dovecot.log)"
+# The server must not hold the caller's terminal or pipe: a caller reading
+# this script's output through a pipe would otherwise wait for the server.
+if ! "$dovecot_bin" -c "$state/dovecot.conf" </dev/null >"$state/start.out" 2>&1; then
+  cat "$state/start.out" >&2
+  fail "dovecot refused to start (see $state/dovecot.log)"
+fi
 
 deadline=$((SECONDS + wait_seconds))
 until pop3_greets "$address"; do

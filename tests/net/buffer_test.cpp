@@ -75,4 +75,29 @@ TEST(Buffer, BytesReceivedInPlaceJoinTheEnd) {
   EXPECT_EQ(buffer.View(), "abcd");
 }
 
+// A line of megabytes moves the buffer to large memory and keeps growing
+// there; the bytes after a removed front must survive both steps, and the
+// detached block must be freed as the kind of memory it is.
+TEST(Buffer, ALineOfMegabytesKeepsItsBytesAcrossTheMoveToLargeMemory) {
+  TIdBuffer buffer;
+  buffer.Append("front", 5);
+  buffer.Remove(3);
+  std::string model = "nt";
+  std::mt19937 random(11);
+  while (model.size() < (9u << 20)) {
+    char* space = buffer.AppendSpace(32768);
+    for (std::size_t i = 0; i < 32768; ++i)
+      space[i] = static_cast<char>('a' + random() % 26);
+    model.append(space, 32768);
+    buffer.Commit(32768);
+  }
+  ASSERT_EQ(buffer.View(), model);
+  std::size_t offset = 0;
+  const TByteBlock block = buffer.DetachFront(model.size() - 2, offset);
+  EXPECT_TRUE(block.IsLarge());
+  EXPECT_EQ(std::string_view(block.Data() + offset, model.size() - 2),
+            std::string_view(model).substr(0, model.size() - 2));
+  EXPECT_EQ(buffer.View(), model.substr(model.size() - 2));
+}
+
 }  // namespace
