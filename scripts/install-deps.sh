@@ -19,8 +19,9 @@ packages=(cmake g++ make googletest libgtest-dev libgmock-dev clang libclang-rt-
   libssl-dev ca-certificates openssl dpkg-dev man-db)
 if [ "${1:-}" = "--windows" ]; then
   # googletest (above) holds the sources the cross build compiles; locales
-  # holds the definitions the Wine session's Shift JIS locale is built from.
-  packages+=(g++-mingw-w64-x86-64-posix wine wine64 locales)
+  # holds the definitions the Wine session's Shift JIS locale is built from;
+  # Wine's Schannel does its TLS with GnuTLS, loaded only when used.
+  packages+=(g++-mingw-w64-x86-64-posix wine wine64 locales libgnutls30)
 fi
 missing=()
 for p in "${packages[@]}"; do

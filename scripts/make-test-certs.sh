@@ -15,8 +15,11 @@ command -v openssl >/dev/null || { echo "make-test-certs.sh: openssl is not inst
 mkdir -p "$dir"
 cd "$dir"
 
+# The CA key is RSA: Wine's certificate functions (the Windows build's
+# tests) refuse an ECDSA signature whose r or s is shorter than the curve,
+# about one certificate in a hundred.
 if [ ! -f ca.pem ] || [ ! -f ca.key ]; then
-  openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes \
+  openssl req -x509 -newkey rsa:2048 -nodes \
     -keyout ca.key -out ca.pem -days 2 -subj "/CN=veldin test CA" \
     -addext basicConstraints=critical,CA:TRUE \
     -addext keyUsage=critical,keyCertSign,cRLSign 2>/dev/null

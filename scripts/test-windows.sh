@@ -27,11 +27,7 @@ wine_session_start || fail "no Wine session"
 export VELDIN_REQUIRE_DOVECOT=1
 status=0
 ctest --test-dir build-windows --output-on-failure --timeout 600 || status=1
-# The Windows build has no TLS engine yet: asking for TLS fails at once, so
-# the cases that need a working handshake (real TLS sessions, handshakes
-# that stall) are left out; the failure and settings cases still run.
 VELDIN_PROGRAM=$PWD/build-windows/wine/veldin.exe \
-  ctest --test-dir build --output-on-failure -j2 --timeout 600 -L 'e2e|integration' \
-  -E 'HandshakeStalls|integration\.dovecot\.tls' ||
+  ctest --test-dir build --output-on-failure -j2 --timeout 600 -L 'e2e|integration' ||
   status=1
 exit "$status"
