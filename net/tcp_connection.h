@@ -121,6 +121,15 @@ class TIdTCPConnection : public TIdComponent {
   TByteBlock TakeFromInputStorage(std::size_t count, std::size_t& offset);
   // Read progress and search state after `count` bytes left the input.
   void CountTaken(std::size_t count);
+  // The line of `count` bytes is taken: read progress is reported now, and
+  // its bytes leave the input later with DropCountedLines.
+  void CountLineTaken(std::size_t count);
+  // Removes `count` bytes of lines whose progress was reported already.
+  void DropCountedLines(std::size_t count);
+  // The next complete line buffered after the first `from` bytes: `line`
+  // views it without its CR LF or LF, and the result is its byte count
+  // with them; 0 when no complete line is buffered there.
+  std::size_t NextBufferedLine(std::size_t from, std::string_view& line);
   // 1-based position of `terminator` in the input buffer, 0 when absent;
   // resumes where the previous unsuccessful search for it stopped.
   std::size_t FindInInput(std::string_view terminator);

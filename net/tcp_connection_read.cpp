@@ -157,6 +157,29 @@ TByteBlock TIdTCPConnection::TakeFromInputStorage(std::size_t count,
 }
 
 void TIdTCPConnection::CountTaken(std::size_t count) {
+  CountLineTaken(count);
   searched_ = searched_ > count ? searched_ - count : 0;
+}
+
+void TIdTCPConnection::CountLineTaken(std::size_t count) {
   work_.DoWork(TWorkMode::wmRead, static_cast<std::int64_t>(count));
+}
+
+void TIdTCPConnection::DropCountedLines(std::size_t count) {
+  input_.Remove(count);
+  searched_ = searched_ > count ? searched_ - count : 0;
+}
+
+std::size_t TIdTCPConnection::NextBufferedLine(std::size_t from,
+                                               std::string_view& line) {
+  const std::string_view rest = input_.View().substr(from);
+  const void* end = std::memchr(rest.data(), '\n', rest.size());
+  if (end == nullptr)
+    return 0;
+  const auto size =
+      static_cast<std::size_t>(static_cast<const char*>(end) - rest.data());
+  line = rest.substr(0, size);
+  if (!line.empty() && line.back() == '\r')
+    line.remove_suffix(1);
+  return size + 1;
 }

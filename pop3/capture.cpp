@@ -46,33 +46,44 @@ void TIdTCPConnection::CaptureLines(TObject* destination,
   TWorkSpan span(Work(), TWorkMode::wmRead, 0);
   const TLineSink sink(destination);
   for (;;) {
-    // The line is delivered straight from the input buffer and only then
+    // Lines are delivered straight from the input buffer and only then
     // discarded, so a message's bytes are not copied once more per line.
+    // After a wait, every complete line already buffered is taken in one
+    // pass; the pass's bytes leave the buffer together.
     std::string_view line;
-    const std::size_t taken = PeekLine(line);
-    // The delimiter test sees the line as sent, before any dot is removed.
-    if (line == delimiter) {
-      DiscardFromInput(taken);
-      return;
-    }
-    if (reduceDots && line.size() >= 2 && line[0] == '.' && line[1] == '.') {
-      line.remove_prefix(1);
-    }
-    if (TakesOver(sink, line)) {
-      const std::size_t skipped =
-          static_cast<std::size_t>(line.data() - input_.Data());
-      std::size_t offset = 0;
-      TByteBlock block = TakeFromInputStorage(taken, offset);
-      sink.own_list->AddOwnedLine(std::move(block), offset + skipped,
-                                  line.size());
-      continue;
-    }
-    try {
-      sink.Deliver(line);
-    } catch (...) {
-      DiscardFromInput(taken);  // the line is consumed even when it fails
-      throw;
-    }
-    DiscardFromInput(taken);
+    std::size_t taken = PeekLine(line);
+    std::size_t passed = 0;
+    do {
+      // The delimiter test sees the line as sent, before any dot is removed.
+      if (line == delimiter) {
+        CountLineTaken(taken);
+        DropCountedLines(passed + taken);
+        return;
+      }
+      if (reduceDots && line.size() >= 2 && line[0] == '.' && line[1] == '.')
+        line.remove_prefix(1);
+      if (TakesOver(sink, line)) {
+        DropCountedLines(passed);
+        const std::size_t skipped =
+            static_cast<std::size_t>(line.data() - input_.Data());
+        std::size_t offset = 0;
+        TByteBlock block = TakeFromInputStorage(taken, offset);
+        sink.own_list->AddOwnedLine(std::move(block), offset + skipped,
+                                    line.size());
+        break;
+      }
+      try {
+        sink.Deliver(line);
+      } catch (...) {
+        // The line is consumed even when it fails.
+        CountLineTaken(taken);
+        DropCountedLines(passed + taken);
+        throw;
+      }
+      CountLineTaken(taken);
+      passed += taken;
+      taken = NextBufferedLine(passed, line);
+    } while (taken > 0);
+    DropCountedLines(passed);
   }
 }
