@@ -1,9 +1,8 @@
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
-#include <sstream>
 
 #include "app/ini_file.h"
 
@@ -31,6 +30,27 @@ std::string ExpandFileName(const std::string& name) {
   return directory == "/" ? "/" + name : directory + "/" + name;
 }
 
+// The file's bytes, as far as they can be read; "" when it cannot be
+// opened. System calls rather than C++ streams, whose machinery a program
+// that links its runtime in would carry and start up at every run.
+std::string ReadWhatCanBeRead(const std::string& path) {
+  std::string text;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return text;
+  char block[4096];
+  for (;;) {
+    const ssize_t got = ::read(fd, block, sizeof block);
+    if (got > 0) {
+      text.append(block, static_cast<std::size_t>(got));
+    } else if (got == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  ::close(fd);
+  return text;
+}
+
 }  // namespace
 
 std::unique_ptr<TIniReader> TIniFileSource::Open(const std::string& name) {
@@ -39,8 +59,5 @@ std::unique_ptr<TIniReader> TIniFileSource::Open(const std::string& name) {
   }
   // An existing file that cannot be read gives every key its default, as
   // the system's reader does.
-  std::ifstream file(ExpandFileName(name), std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return std::make_unique<TIniFile>(text.str());
+  return std::make_unique<TIniFile>(ReadWhatCanBeRead(ExpandFileName(name)));
 }

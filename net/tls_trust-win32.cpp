@@ -3,8 +3,7 @@
 // since the system's own name check differs between versions.
 #include "net/tls_trust-win32.h"
 
-#include <fstream>
-#include <iterator>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -16,11 +15,24 @@ namespace {
 
 constexpr DWORD kEncoding = X509_ASN_ENCODING | PKCS_7_ASN_ENCODING;
 
+// The C library's files, not the C++ streams: a static program that names
+// std::ifstream carries the whole stream and locale machinery with it.
 std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (path.find('\0') != std::string::npos || !file)
+  std::FILE* file = path.find('\0') == std::string::npos
+                        ? std::fopen(path.c_str(), "rb")
+                        : nullptr;
+  if (file == nullptr)
     throw EIdTLSError("cannot read " + path);
-  return std::string(std::istreambuf_iterator<char>(file), {});
+  std::string text;
+  char block[4096];
+  std::size_t got = 0;
+  while ((got = std::fread(block, 1, sizeof block, file)) > 0)
+    text.append(block, got);
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed)
+    throw EIdTLSError("cannot read " + path);
+  return text;
 }
 
 // The DER bytes of one PEM block ("-----BEGIN ...-----" to "-----END").
