@@ -3,8 +3,8 @@
 std::string UsageText() {
   static constexpr const char* kLines[] = {
       "Usage: veldin [-i FILE] [-s SERVER] [-u USER] [-p PASSWORD]",
-      "              [-n | -h | -m] [-d] [-r NUMBER] [-b SEPARATOR] [-t "
-      "SECONDS]",
+      "              [-n | -h | -m] [-d] [-r NUMBER] [-b SEPARATOR]",
+      "              [-t SECONDS]",
       "              [--port N] [--tls | --starttls] [--cafile FILE]",
       "       veldin --help | --version",
       "",
