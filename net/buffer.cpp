@@ -59,6 +59,7 @@ void TIdBuffer::Grow(std::size_t capacity) {
   block_ = std::move(grown);
   end_ -= start_;
   start_ = 0;
+  prefaulted_ = 0;  // the new block's own pages are not prefaulted yet
 }
 
 void TIdBuffer::PrefaultAhead(std::size_t count) {

@@ -130,6 +130,8 @@ class TIdTCPConnection : public TIdComponent {
   // views it without its CR LF or LF, and the result is its byte count
   // with them; 0 when no complete line is buffered there.
   std::size_t NextBufferedLine(std::size_t from, std::string_view& line);
+  // The `size` bytes at `from` in the input buffer, less a CR at their end.
+  std::string_view BufferedLine(std::size_t from, std::size_t size) const;
   // 1-based position of `terminator` in the input buffer, 0 when absent;
   // resumes where the previous unsuccessful search for it stopped.
   std::size_t FindInInput(std::string_view terminator);

@@ -130,10 +130,16 @@ std::string TIdTCPConnection::ReadLine(const std::string& terminator,
 
 std::size_t TIdTCPConnection::PeekLine(std::string_view& line) {
   const std::size_t pos = WaitForLine("\n", NoTimeLimit);
-  line = std::string_view(input_.Data(), pos == 0 ? 0 : pos - 1);
+  line = BufferedLine(0, pos == 0 ? 0 : pos - 1);
+  return pos;
+}
+
+std::string_view TIdTCPConnection::BufferedLine(std::size_t from,
+                                                std::size_t size) const {
+  std::string_view line(input_.Data() + from, size);
   if (!line.empty() && line.back() == '\r')
     line.remove_suffix(1);
-  return pos;
+  return line;
 }
 
 std::string TIdTCPConnection::TakeFromInput(std::size_t count) {
@@ -172,14 +178,9 @@ void TIdTCPConnection::DropCountedLines(std::size_t count) {
 
 std::size_t TIdTCPConnection::NextBufferedLine(std::size_t from,
                                                std::string_view& line) {
-  const std::string_view rest = input_.View().substr(from);
-  const void* end = std::memchr(rest.data(), '\n', rest.size());
-  if (end == nullptr)
+  const std::size_t end = FindFrom(input_.View(), "\n", from);
+  if (end == std::string_view::npos)
     return 0;
-  const auto size =
-      static_cast<std::size_t>(static_cast<const char*>(end) - rest.data());
-  line = rest.substr(0, size);
-  if (!line.empty() && line.back() == '\r')
-    line.remove_suffix(1);
-  return size + 1;
+  line = BufferedLine(from, end - from);
+  return end - from + 1;
 }
