@@ -10,6 +10,8 @@ configure_file(${CMAKE_SOURCE_DIR}/man/veldin.1.in ${CMAKE_BINARY_DIR}/veldin.1 
 
 install(TARGETS veldin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_BINARY_DIR}/veldin.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_SOURCE_DIR}/dist/veldin.bash-completion
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME veldin)
 
 set(CPACK_PACKAGE_NAME veldin)
 set(CPACK_PACKAGE_VENDOR "VELDIN")

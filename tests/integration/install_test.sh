@@ -1,12 +1,14 @@
 #!/bin/bash
 # The installed tree and the Debian package: the program runs from where it
 # was installed, the man page renders cleanly and names every switch and
-# INI key, and the package holds both with its library dependencies.
+# INI key, the completion is in place, and the package holds them all with
+# its library dependencies.
 #
-#   install_test.sh BUILD_DIR
+#   install_test.sh BUILD_DIR SOURCE_DIR
 set -uo pipefail
 export LC_ALL=C.UTF-8
 build=$1
+source=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -44,6 +46,10 @@ done
 [ "${#missing[@]}" -eq 0 ]
 verdict man-page-names-every-switch-and-key $? "missing: ${missing[*]}"
 
+cmp -s "$source/dist/veldin.bash-completion" \
+  "$work/prefix/share/bash-completion/completions/veldin"
+verdict completion-installed $?
+
 if command -v dpkg-deb >/dev/null; then
   (cd "$build" && cpack -G DEB -B "$work/package" >/dev/null 2>"$work/cpack.err")
   deb=$(ls "$work"/package/*.deb 2>/dev/null | head -1)
@@ -52,8 +58,9 @@ if command -v dpkg-deb >/dev/null; then
   if [ -n "$deb" ]; then
     contents=$(dpkg-deb -c "$deb")
     grep -q '\./usr/bin/veldin$' <<<"$contents" &&
-      grep -q '\./usr/share/man/man1/veldin\.1' <<<"$contents"
-    verdict package-holds-program-and-page $?
+      grep -q '\./usr/share/man/man1/veldin\.1' <<<"$contents" &&
+      grep -q '\./usr/share/bash-completion/completions/veldin$' <<<"$contents"
+    verdict package-holds-program-page-and-completion $?
     dpkg-deb -f "$deb" Depends | grep -q 'libssl3'
     verdict package-depends-on-libssl $?
   fi
