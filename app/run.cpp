@@ -39,7 +39,11 @@ void TFetchRun::Execute() {
 
 void TFetchRun::Connect() {
   TIdPOP3& client = objects_.client;
-  if (HoldsLineBreak(client.UserId) || HoldsLineBreak(client.Password) ||
+  // No server named is no server: some resolvers take the empty name for
+  // the local machine, which would get the login from a server the user
+  // never chose.
+  if (client.Host.empty() || HoldsLineBreak(client.UserId) ||
+      HoldsLineBreak(client.Password) ||
       !ApplyConnectionSettings(settings_, client)) {
     WriteLine(objects_.errors, texts::kConnectFailed);
     EndRun(ExitCode::ConnectFailed);

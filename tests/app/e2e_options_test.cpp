@@ -1,8 +1,13 @@
 // Settings from INI files and switches, end to end: what the program sends
 // and prints shows which values it took.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <stdexcept>
 
 #include "tests/app/e2e_support.h"
 
@@ -249,13 +254,83 @@ TEST(HostTest, LaterServerSwitchWins) {
   EXPECT_EQ(r.out, "3\r\n");
 }
 
-TEST(HostTest, MissingServerValueIsAConnectError) {
-  TRunResult r = RunVeldin({"-u", "user", "-p", "secret", "-s"});
+// A loopback port that is listened on but never served: whether a run
+// connected to it shows afterwards as a connection waiting to be accepted.
+class TWatchedPort {
+ public:
+  TWatchedPort() {
+    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    auto* raw = reinterpret_cast<sockaddr*>(&address);
+    if (fd_ < 0 || bind(fd_, raw, length) != 0 || listen(fd_, 8) != 0 ||
+        getsockname(fd_, raw, &length) != 0)
+      throw std::runtime_error("no listening socket on 127.0.0.1");
+    port_ = ntohs(address.sin_port);
+  }
+  ~TWatchedPort() { close(fd_); }
+  TWatchedPort(const TWatchedPort&) = delete;
+  TWatchedPort& operator=(const TWatchedPort&) = delete;
+
+  std::string Port() const { return std::to_string(port_); }
+  bool Connected() const {
+    const int accepted = accept(fd_, nullptr, nullptr);
+    if (accepted >= 0)
+      close(accepted);
+    return accepted >= 0;
+  }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
+// No server at all is the connection failure before anything is looked up
+// or sent. A resolver may take the empty name for the local machine, whose
+// own name is a loopback address on the test machines: the run is pointed
+// at a watched port there, so a connection it made would show.
+struct TNoServerCase {
+  std::string name;
+  std::string ini;                // written as a.ini when not empty
+  std::vector<std::string> args;  // "$I" stands for the INI file's path
+};
+
+void PrintTo(const TNoServerCase& c, std::ostream* os) { *os << c.name; }
+
+class NoServerTest : public ::testing::TestWithParam<TNoServerCase> {};
+
+TEST_P(NoServerTest, IsAConnectErrorWithNothingSent) {
+  const TNoServerCase& c = GetParam();
+  TTempDir dir;
+  const std::string ini = dir.Write("a.ini", c.ini);
+  TWatchedPort port;
+  // A run that did connect would wait for a greeting until the watchdog.
+  std::vector<std::string> args = {"--port", port.Port(), "-u", "user", "-p",
+                                   "secret", "-n", "-t", "5"};
+  for (const auto& a : c.args) args.push_back(a == "$I" ? ini : a);
+  TRunResult r = RunVeldin(args);
   ExpectExited(r);
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, ErrLine(texts::kConnectFailed));
+  EXPECT_FALSE(port.Connected()) << "the run connected to the local machine";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Host, NoServerTest,
+    ::testing::ValuesIn(std::vector<TNoServerCase>{
+        {"NoServerSwitch", "", {}},
+        {"ServerSwitchWithoutValue", "", {"-s"}},
+        {"EmptyServerSwitch", "", {"-s", ""}},
+        {"IniWithoutServer", "[VELDIN]\nUSER=user\n", {"-i", "$I"}},
+        {"IniWithEmptyServer", "[VELDIN]\nSERVER=\n", {"-i", "$I"}},
+        {"IniWithQuotedEmptyServer", "[VELDIN]\nSERVER=\"\"\n", {"-i", "$I"}},
+        {"EmptyServerSwitchAfterIni", "[VELDIN]\nSERVER=127.0.0.1\n",
+         {"-i", "$I", "-s", ""}},
+    }),
+    [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace e2e
