@@ -5,7 +5,7 @@
 #include "net/exceptions.h"
 #include "net/resolve.h"
 #include "net/socket_errors.h"
-#include "net/tls_engine.h"
+#include "net/tls/engine.h"
 
 namespace {
 void RaiseLastSocketError() { throw EIdSocketError(LastSocketError()); }

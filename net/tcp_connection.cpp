@@ -1,7 +1,7 @@
 #include "net/tcp_connection.h"
 
 #include "net/exceptions.h"
-#include "net/tls_channel.h"
+#include "net/tls/channel.h"
 
 TIdTCPConnection::TIdTCPConnection() = default;
 

@@ -4,7 +4,7 @@
 
 #include "net/socket_errors.h"
 #include "net/tcp_connection.h"
-#include "net/tls_channel.h"
+#include "net/tls/channel.h"
 
 void TIdTCPConnection::StartTLS(const TIdTLSOptions& options) {
   // Whatever came before the handshake was not protected by it; it must

@@ -1,10 +1,11 @@
 #!/bin/bash
-# A TLS line server for test_net_tls, on 127.0.0.1 and a port the system
-# picks: each line it receives comes back reversed, in a record of its own.
+# A TLS line server for test_net_tls_schannel, on 127.0.0.1 and a port the
+# system picks: each line it receives comes back reversed, in a record of
+# its own.
 # It serves DIR/name.pem when the client names pop.veldin.test and
 # DIR/other/name.pem (from an unknown CA) to anyone else.
-#   tls_server.sh start DIR   starts it; its port goes to DIR/server.port
-#   tls_server.sh stop DIR    stops it by its process id
+#   server.sh start DIR   starts it; its port goes to DIR/server.port
+#   server.sh stop DIR    stops it by its process id
 set -euo pipefail
 action=$1 dir=$2
 
@@ -32,7 +33,7 @@ case $action in
       kill -0 "$(cat "$dir/server.pid")" 2>/dev/null || break
       sleep 0.1
     done
-    echo "tls_server.sh: the server did not start:" >&2
+    echo "server.sh: the server did not start:" >&2
     cat "$dir/server.log" >&2
     exit 1
     ;;

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "net/tls_engine.h"
+#include "net/tls/engine.h"
 
 // Whom an engine on the Windows certificate functions believes: a server
 // certificate is accepted when its chain ends in a trusted root and it is

@@ -12,8 +12,9 @@
 #include <cstring>
 
 #include "net/exceptions.h"
-#include "net/tls_engine.h"
-#include "net/tls_trust-win32.h"
+#include "net/tls/engine.h"
+#include "net/tls/record.h"
+#include "net/tls/trust-schannel.h"
 
 namespace {
 
@@ -37,21 +38,6 @@ std::size_t ExtraSize(const SecBuffer* buffers, std::size_t count) {
       return buffers[i].cbBuffer;
   }
   return 0;
-}
-
-// Whether `bytes` can begin a TLS record: a known content type, protocol
-// major version 3, and a length within what a record may carry. Schannel
-// would wait for the rest of anything else, which may never come.
-bool CanBeginRecord(const std::string& bytes) {
-  const auto byte = [&bytes](std::size_t i) {
-    return static_cast<unsigned char>(bytes[i]);
-  };
-  if (!bytes.empty() && (byte(0) < 20 || byte(0) > 23))
-    return false;
-  if (bytes.size() >= 2 && byte(1) != 3)
-    return false;
-  constexpr int kLongestRecord = 16384 + 2048;
-  return bytes.size() < 5 || (byte(3) << 8 | byte(4)) <= kLongestRecord;
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "net/tls_channel.h"
+#include "net/tls/channel.h"
 
 #include <chrono>
 

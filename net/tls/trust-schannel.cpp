@@ -1,39 +1,20 @@
 // Certificate chains are built and judged by the system; the peer's name
-// is matched by the same rules on every platform (net/tls_peer_name.h),
+// is matched by the same rules on every platform (net/tls/peer_name.h),
 // since the system's own name check differs between versions.
-#include "net/tls_trust-win32.h"
+#include "net/tls/trust-schannel.h"
 
 #include <cstdio>
 #include <memory>
 #include <vector>
 
 #include "net/exceptions.h"
-#include "net/resolve.h"
-#include "net/tls_peer_name.h"
+#include "net/tls/ca_file.h"
+#include "net/tls/peer_name.h"
+#include "net/tls/pem.h"
 
 namespace {
 
 constexpr DWORD kEncoding = X509_ASN_ENCODING | PKCS_7_ASN_ENCODING;
-
-// The C library's files, not the C++ streams: a static program that names
-// std::ifstream carries the whole stream and locale machinery with it.
-std::string ReadFile(const std::string& path) {
-  std::FILE* file = path.find('\0') == std::string::npos
-                        ? std::fopen(path.c_str(), "rb")
-                        : nullptr;
-  if (file == nullptr)
-    throw EIdTLSError("cannot read " + path);
-  std::string text;
-  char block[4096];
-  std::size_t got = 0;
-  while ((got = std::fread(block, 1, sizeof block, file)) > 0)
-    text.append(block, got);
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed)
-    throw EIdTLSError("cannot read " + path);
-  return text;
-}
 
 // The DER bytes of one PEM block ("-----BEGIN ...-----" to "-----END").
 bool Decode(const std::string& block, std::vector<BYTE>& der) {
@@ -52,36 +33,19 @@ bool Decode(const std::string& block, std::vector<BYTE>& der) {
 // Puts every certificate of the PEM text into `store`; their number, or -1
 // when one of them is damaged. Other blocks (keys, lists) are passed over.
 int AddCertificates(const std::string& text, HCERTSTORE store) {
-  static const std::string kBegin = "-----BEGIN CERTIFICATE-----";
-  static const std::string kEnd = "-----END CERTIFICATE-----";
-  int added = 0;
+  std::vector<std::string> blocks;
+  if (!SplitCertificates(text, blocks))
+    return -1;
   std::vector<BYTE> der;
-  for (std::size_t at = text.find(kBegin); at != std::string::npos;
-       at = text.find(kBegin, at)) {
-    const std::size_t end = text.find(kEnd, at);
-    if (end == std::string::npos)
-      return -1;
-    const std::size_t next = end + kEnd.size();
-    if (!Decode(text.substr(at, next - at), der) ||
+  for (const std::string& block : blocks) {
+    if (!Decode(block, der) ||
         !CertAddEncodedCertificateToStore(
             store, kEncoding, der.data(), static_cast<DWORD>(der.size()),
             CERT_STORE_ADD_USE_EXISTING, nullptr)) {
       return -1;
     }
-    ++added;
-    at = next;
   }
-  return added;
-}
-
-// Characters outside ASCII never match a name: they become NUL.
-std::string Narrow(const wchar_t* text, std::size_t size) {
-  std::string narrow(size, '\0');
-  for (std::size_t i = 0; i < size; ++i) {
-    if (text[i] > 0 && text[i] < 0x80)
-      narrow[i] = static_cast<char>(text[i]);
-  }
-  return narrow;
+  return static_cast<int>(blocks.size());
 }
 
 struct TLocalFree {
@@ -115,7 +79,7 @@ void AddAlternativeNames(PCCERT_CONTEXT certificate,
     const CERT_ALT_NAME_ENTRY& entry = decoded->rgAltEntry[i];
     if (entry.dwAltNameChoice == CERT_ALT_NAME_DNS_NAME) {
       names.DnsNames.push_back(
-          Narrow(entry.pwszDNSName, wcslen(entry.pwszDNSName)));
+          NameFromWide(entry.pwszDNSName, wcslen(entry.pwszDNSName)));
     } else if (entry.dwAltNameChoice == CERT_ALT_NAME_IP_ADDRESS) {
       names.Addresses.emplace_back(
           reinterpret_cast<const char*>(entry.IPAddress.pbData),
@@ -135,8 +99,8 @@ void AddCommonNames(PCCERT_CONTEXT certificate, TIdCertificateNames& names) {
       const CERT_RDN_ATTR& attr = rdn.rgRDNAttr[j];
       if (std::string(attr.pszObjId) == szOID_COMMON_NAME) {
         names.CommonNames.push_back(
-            Narrow(reinterpret_cast<const wchar_t*>(attr.Value.pbData),
-                   attr.Value.cbData / sizeof(wchar_t)));
+            NameFromWide(reinterpret_cast<const wchar_t*>(attr.Value.pbData),
+                         attr.Value.cbData / sizeof(wchar_t)));
       }
     }
   }
@@ -179,16 +143,11 @@ DWORD ServerPolicyRefusal(PCCERT_CHAIN_CONTEXT chain, bool allow_unknown_ca) {
 }  // namespace
 
 TIdTLSTrust::TIdTLSTrust(const TIdTLSOptions& options) : options_(options) {
-  unsigned char bytes[4];
-  if (options.PeerIsAddress
-          ? !ParseNumericAddress(options.PeerName, bytes)
-          : options.PeerName.empty() ||
-                options.PeerName.find('\0') != std::string::npos) {
+  if (!UsablePeer(options))
     throw EIdTLSError("not a usable peer: " + options.PeerName);
-  }
   if (options.CAFile.empty())
     return;
-  const std::string text = ReadFile(options.CAFile);
+  const std::string text = ReadCAFile(options.CAFile);
   authorities_ = CertOpenStore(CERT_STORE_PROV_MEMORY, 0, 0, 0, nullptr);
   if (authorities_ == nullptr)
     throw EIdTLSError("no certificate store");

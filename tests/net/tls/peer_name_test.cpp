@@ -1,5 +1,5 @@
 // Which certificate names stand for which peer, on every platform.
-#include "net/tls_peer_name.h"
+#include "net/tls/peer_name.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +75,51 @@ TEST(IssuedForPeer, AddressesMatchAddressEntriesOnly) {
   // The address written as a name is no match for its address entry.
   EXPECT_FALSE(IssuedForPeer(certificate, Peer("127.0.0.7", false)));
   EXPECT_TRUE(IssuedForPeer(certificate, Peer("127.0.0.8", false)));
+}
+
+TEST(UsablePeer, AddressesParseAndNamesAreWhole) {
+  struct Case {
+    std::string peer;
+    bool address;
+    bool usable;
+  } cases[] = {
+      {"pop.veldin.test", false, true},
+      {"127.0.0.7", false, true},
+      {"", false, false},
+      {std::string("pop.veldin.test\0.evil", 21), false, false},
+      {"127.0.0.7", true, true},
+      {"127.0.0", true, false},
+      {"127.0.0.256", true, false},
+      {"pop.veldin.test", true, false},
+      {"", true, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(UsablePeer(Peer(c.peer, c.address)), c.usable)
+        << c.peer << (c.address ? " as an address" : " as a name");
+  }
+}
+
+// A certificate's name that is not all ASCII must not turn into a name it
+// was not issued for: U+0170 cut to its low byte would be "p". The NUL it
+// becomes instead never matches (above).
+TEST(NameFromWide, OnlyAsciiSurvivesAndTheSizeIsObeyed) {
+  struct Case {
+    std::wstring wide;
+    std::size_t size;
+    std::string name;
+  } cases[] = {
+      {L"pop.veldin.test", 15, "pop.veldin.test"},
+      {L"POP.veldin.test", 15, "POP.veldin.test"},
+      {L"\u0170op.veldin.test", 15, std::string("\0op.veldin.test", 15)},
+      {L"p\u00f6p.veldin.test", 15, std::string("p\0p.veldin.test", 15)},
+      {std::wstring(L"pop\0veldin.test", 15), 15,
+       std::string("pop\0veldin.test", 15)},
+      // Common names come with their size and no terminator.
+      {L"pop.veldin.testing", 15, "pop.veldin.test"},
+      {L"", 0, ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(NameFromWide(c.wide.data(), c.size), c.name) << c.name;
 }
 
 }  // namespace

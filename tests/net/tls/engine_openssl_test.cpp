@@ -2,8 +2,6 @@
 // in memory: which certificates it accepts for which peer names, whether it
 // sends the server name, that plaintext crosses in both directions, and
 // that records already received count as readable.
-#include "net/tls_engine.h"
-
 #include <gtest/gtest.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
@@ -17,7 +15,8 @@
 
 #include "net/exceptions.h"
 #include "net/socket_handle.h"
-#include "net/tls_channel.h"
+#include "net/tls/channel.h"
+#include "net/tls/engine.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "net/socket_handle.h"
-#include "net/tls_engine.h"
+#include "net/tls/engine.h"
 
 // An encrypted session over a connected socket: moves ciphertext between
 // the engine and the socket and answers the connection's readiness tests,

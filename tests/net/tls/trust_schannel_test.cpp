@@ -1,5 +1,5 @@
 // The Windows engine's certificate checks, on the throw-away certificates
-// tls_trust_certs.sh makes in VELDIN_TEST_CERTS_DIR before the test starts.
+// certs.sh makes in VELDIN_TEST_CERTS_DIR before the test starts.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "net/exceptions.h"
-#include "net/tls_trust-win32.h"
+#include "net/tls/trust-schannel.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <openssl/x509v3.h>
 
 #include "net/exceptions.h"
-#include "net/tls_engine.h"
+#include "net/tls/engine.h"
 
 namespace {
 

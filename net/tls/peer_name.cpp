@@ -1,4 +1,4 @@
-#include "net/tls_peer_name.h"
+#include "net/tls/peer_name.h"
 
 #include <string_view>
 
@@ -98,4 +98,22 @@ bool IssuedForPeer(const TIdCertificateNames& names,
   return AnyHostMatches(
       names.DnsNames.empty() ? names.CommonNames : names.DnsNames,
       options.PeerName);
+}
+
+bool UsablePeer(const TIdTLSOptions& options) {
+  if (options.PeerIsAddress) {
+    unsigned char bytes[4];
+    return ParseNumericAddress(options.PeerName, bytes);
+  }
+  return !options.PeerName.empty() &&
+         options.PeerName.find('\0') == std::string::npos;
+}
+
+std::string NameFromWide(const wchar_t* text, std::size_t size) {
+  std::string name(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) {
+    if (text[i] > 0 && text[i] < 0x80)
+      name[i] = static_cast<char>(text[i]);
+  }
+  return name;
 }

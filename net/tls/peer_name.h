@@ -1,9 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
-#include "net/tls_engine.h"
+#include "net/tls/engine.h"
 
 // The names a server certificate is issued for, as engines that check the
 // name themselves take them from it.
@@ -23,3 +24,11 @@ struct TIdCertificateNames {
 // standing for exactly one label. An address matches address entries only.
 bool IssuedForPeer(const TIdCertificateNames& names,
                    const TIdTLSOptions& options);
+
+// Whether the peer of `options` can be checked at all: a dotted IPv4
+// address when it is one, else a name that is not empty and has no NUL.
+bool UsablePeer(const TIdTLSOptions& options);
+
+// A name from a certificate in UTF-16 (or wider) code units, for matching:
+// ASCII stays, every other unit becomes a NUL, which never matches.
+std::string NameFromWide(const wchar_t* text, std::size_t size);

@@ -1,5 +1,5 @@
 // The Windows engine against a real TLS server over loopback, started
-// before the test by tls_server.sh in VELDIN_TEST_CERTS_DIR: the handshake,
+// before the test by server.sh in VELDIN_TEST_CERTS_DIR: the handshake,
 // the server name it sends, plaintext both ways, and records it holds.
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "net/socket_handle.h"
 #include "net/socket_library.h"
-#include "net/tls_engine.h"
+#include "net/tls/engine.h"
 
 namespace {
 
