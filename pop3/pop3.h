@@ -33,7 +33,8 @@ class TIdPOP3 : public TIdMessageClient {
   std::int32_t GetMessageCount();
   // -1 on any failure.
   std::int32_t FetchMessageSize(std::int32_t number);
-  // True when the "." line follows the header block; false on any failure.
+  // True when the "." line follows the header block or ends it (a message
+  // that is only a header block); false on any failure.
   bool FetchHeader(std::int32_t number, TIdMessage& message);
   // False when the server refused; transport failures raise.
   bool FetchRawMessage(std::int32_t number, TStrings& lines);
