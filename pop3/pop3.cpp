@@ -60,6 +60,19 @@ void TIdPOP3::CloseConnection() {
   }
 }
 
+void TIdPOP3::CloseConnectionConfirmed() {
+  std::exception_ptr failure;
+  try {
+    SendCommand("Quit", ReplyCodeOk);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  TIdMessageClient::CloseConnection();
+  if (failure) {
+    std::rethrow_exception(failure);
+  }
+}
+
 std::int32_t TIdPOP3::GetMessageCount() {
   SendCommand("STAT", ReplyCodeOk);
   const std::string line = LastReplyLine();

@@ -45,6 +45,11 @@ std::vector<TScriptCase> SilenceCases() {
       {"SilentDeletionSingle", {}, {{"DELE 2", R::Stall()}},
        {"-r", "2", "-d", "-t", "1"}, 3, P(2), ErrLine(2, texts::kDeleteFailed),
        AfterLogin({"STAT", "RETR 2", "DELE 2"})},
+      // So is the answer to "Quit" after a deletion was accepted.
+      {"SilentQuitAfterDeletion", {}, {{"Quit", R::Stall()}}, {"-d", "-t", "1"}, 3,
+       P(3) + P(2) + P(1), ErrLine(1, texts::kDeleteFailedInLoop),
+       AfterLogin({"STAT", "RETR 3", "DELE 3", "RETR 2", "DELE 2", "RETR 1", "DELE 1",
+                   "Quit"})},
   };
 }
 // clang-format on
