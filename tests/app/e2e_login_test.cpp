@@ -106,7 +106,8 @@ TEST_P(MechanismLoginTest, SendsTheMechanismsLinesAndEndsAsTheServerSays) {
   server.Start();
   TTempDir dir;
   const std::string file = dir.Write("pw.txt", c.file);
-  std::vector<std::string> args = {"-s", server.Address(), "-u", "user", "-n"};
+  std::vector<std::string> args =
+      Concat(ServerSwitches(server), {"-u", "user", "-n"});
   if (!c.ini.empty())
     args.insert(args.end(), {"-i", dir.Write("a.ini", c.ini)});
   for (const std::string& a : c.args) {
@@ -146,8 +147,9 @@ TEST(LongTokenTest, TakesTwoSteps) {
   box.token = std::string(1500, 'T');
   TFakePop3Server server(box);
   server.Start();
-  const TRunResult r = RunVeldin({"-s", server.Address(), "-u", "user", "-n",
-                                  "--auth", "oauthbearer", "-p", box.token});
+  const TRunResult r =
+      RunVeldin(Concat(ServerSwitches(server), {"-u", "user", "-n", "--auth",
+                                                "oauthbearer", "-p", box.token}));
   ExpectExited(r);
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out, "3\r\n");
@@ -165,8 +167,9 @@ TEST(PasswordCommandTest, SeesTheRunsEnvironment) {
   ASSERT_EQ(setenv("VELDIN_TEST_PASSWORD", "secret", 1), 0);
   const std::string command = UnderWine() ? "echo %VELDIN_TEST_PASSWORD%"
                                           : "echo \"$VELDIN_TEST_PASSWORD\"";
-  const TRunResult r = RunVeldin({"-s", server.Address(), "-u", "user", "-n",
-                                  "--password-command", command});
+  const TRunResult r =
+      RunVeldin(Concat(ServerSwitches(server),
+                       {"-u", "user", "-n", "--password-command", command}));
   unsetenv("VELDIN_TEST_PASSWORD");
   ExpectExited(r);
   EXPECT_EQ(r.exit_code, 0);
