@@ -109,6 +109,15 @@ bool TIdPOP3::FetchRawMessage(std::int32_t number, TStrings& lines) {
   return true;
 }
 
+bool TIdPOP3::FetchRawMessage(std::int32_t number, TStream& text) {
+  SendCommand(WithNumber("RETR ", number), AnyReply);
+  if (ReplyCode != ReplyCodeOk) {
+    return false;
+  }
+  CaptureLines(&text, ".", true);
+  return true;
+}
+
 bool TIdPOP3::DeleteMessage(std::int32_t number) {
   SendCommand(WithNumber("DELE ", number), ReplyCodeOk);
   return ReplyCode == ReplyCodeOk;
