@@ -41,4 +41,8 @@ class TIdPOP3 : public TIdMessageClient {
   // followed by CR LF, a long line written in parts as it arrives.
   bool FetchRawMessage(std::int32_t number, TStream& text);
   bool DeleteMessage(std::int32_t number);
+
+ private:
+  // "RETR" and, when accepted, the message's lines into `destination`.
+  bool Retrieve(std::int32_t number, TObject* destination);
 };
