@@ -1,6 +1,8 @@
 // Reading multi-line answers into their destinations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -266,6 +268,8 @@ struct PartCase {
   std::string rest;
   std::string written;  // what the stream gets for the line
 };
+
+void PrintTo(const PartCase& row, std::ostream* os) { *os << row.name; }
 
 class LinePartRows : public ClientFixture,
                      public ::testing::WithParamInterface<PartCase> {};
