@@ -74,9 +74,10 @@ bool StartsWithTwoDots(std::string_view line) {
 
 }  // namespace
 
-void TIdTCPConnection::CaptureLines(TObject* destination,
+bool TIdTCPConnection::CaptureLines(TObject* destination,
                                     const std::string& delimiter,
-                                    bool reduceDots) {
+                                    bool reduceDots,
+                                    const std::string* answerEnd) {
   TWorkSpan span(Work(), TWorkMode::wmRead, 0);
   TLineSink sink(destination);
   // A stream takes a long line in parts; a list stores each line whole.
@@ -117,11 +118,12 @@ void TIdTCPConnection::CaptureLines(TObject* destination,
       DropCountedLines(count);
     };
     do {
-      // The delimiter test sees the line as sent, before any dot is removed.
-      if (line == delimiter) {
+      // The end tests see the line as sent, before any dot is removed.
+      const bool ends_answer = answerEnd != nullptr && line == *answerEnd;
+      if (ends_answer || line == delimiter) {
         CountLineTaken(taken);
         finish(passed + taken);
-        return;
+        return ends_answer;
       }
       const bool crlf = taken > 0 && line.data() + line.size() + 2 ==
                                          input_.Data() + passed + taken;
