@@ -71,7 +71,9 @@ TEST_P(SpoolRuns, PrintWholeMessagesOrNothingOfTheFailedOne) {
   TFakePop3Server server(Mailbox(c.messages));
   server.Start();
   TRunOptions options;
-  options.args = {"-s", server.Address(), "-u", "user", "-p", "secret", "-d"};
+  options.args = ServerSwitches(server);
+  for (const char* arg : {"-u", "user", "-p", "secret", "-d"})
+    options.args.push_back(arg);
   if (!c.tmpdir.empty())
     options.env = {"TMPDIR=" + c.tmpdir};
   options.file_size_limit = c.file_size_limit;
