@@ -63,28 +63,43 @@ FakeLineServer& FakeLineServer::Accept() {
 }
 
 bool FakeLineServer::Start() {
-  listen_fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+  // An address with a colon is an IPv6 one ("::1").
+  const bool ipv6 = address_.find(':') != std::string::npos;
+  listen_fd_ = ::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM, 0);
   if (listen_fd_ < 0) {
     AddError("socket failed");
     return false;
   }
   int on = 1;
   ::setsockopt(listen_fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(requested_port_);
-  if (::inet_pton(AF_INET, address_.c_str(), &addr.sin_addr) != 1 ||
-      ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) !=
-          0 ||
+  sockaddr_storage addr{};
+  socklen_t len = 0;
+  int parsed = 0;
+  if (ipv6) {
+    auto& in6 = reinterpret_cast<sockaddr_in6&>(addr);
+    in6.sin6_family = AF_INET6;
+    in6.sin6_port = htons(requested_port_);
+    parsed = ::inet_pton(AF_INET6, address_.c_str(), &in6.sin6_addr);
+    len = sizeof in6;
+  } else {
+    auto& in4 = reinterpret_cast<sockaddr_in&>(addr);
+    in4.sin_family = AF_INET;
+    in4.sin_port = htons(requested_port_);
+    parsed = ::inet_pton(AF_INET, address_.c_str(), &in4.sin_addr);
+    len = sizeof in4;
+  }
+  if (parsed != 1 ||
+      ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), len) != 0 ||
       ::listen(listen_fd_, 4) != 0) {
     AddError("bind/listen failed: " + std::string(std::strerror(errno)));
     ::close(listen_fd_);
     listen_fd_ = -1;
     return false;
   }
-  socklen_t len = sizeof addr;
+  len = sizeof addr;
   ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-  port_ = ntohs(addr.sin_port);
+  port_ = ntohs(ipv6 ? reinterpret_cast<sockaddr_in6&>(addr).sin6_port
+                     : reinterpret_cast<sockaddr_in&>(addr).sin_port);
   thread_ = std::thread([this] { Run(); });
   return true;
 }
