@@ -99,9 +99,6 @@ class TIdTCPConnection : public TIdComponent {
   // Waits as WaitForData does, with `probe` as the readiness test of one
   // slice (Readable, say).
   bool WaitOnSocket(int timeout, const std::function<bool(int)>& probe);
-  // The same wait on sockets other than the record's (connects racing
-  // each other): nothing tests that the record holds one.
-  bool WaitOnProbe(int timeout, const std::function<bool(int)>& probe);
 
  private:
   // The socket, or the encrypted session over it once one is started.

@@ -39,15 +39,6 @@ bool TIdTCPConnection::WaitOnSocket(int timeout,
   return SlicedWait(timeout, steps, ReadSilenceLimit);
 }
 
-bool TIdTCPConnection::WaitOnProbe(int timeout,
-                                   const std::function<bool(int)>& probe) {
-  TSlicedWaitSteps steps;
-  steps.CheckOpen = [] {};
-  steps.Probe = probe;
-  steps.Pump = [](bool idle) { TIdAntiFreeze::PumpPendingEvents(idle); };
-  return SlicedWait(timeout, steps, ReadSilenceLimit);
-}
-
 std::size_t TIdTCPConnection::ReceiveMore(bool raiseIfClosed, int timeout) {
   CheckClosed(raiseIfClosed, false);
   if (!IsConnected())
