@@ -15,7 +15,7 @@
 
 #include "net/exceptions.h"
 #include "net/resolve.h"
-#include "tests/net/client_fixture.h"
+#include "tests/support/client_fixture.h"
 #include "tests/support/unanswered_listener.h"
 
 namespace {
