@@ -28,6 +28,9 @@ struct TRunSettings {
   std::optional<std::int32_t> Port;
   std::string TLS;
   std::string CAFile;
+  // The address family to connect over: 4 or 6 for that one only, 0 for
+  // both (IPv4 first).
+  std::int32_t AddressFamily = 0;
   // The login: the mechanism as written ("user", "plain", "xoauth2",
   // "oauthbearer", "apop" or empty; checked when the run connects) and
   // where the password, or access token, comes from when Password is

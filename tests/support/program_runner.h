@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,11 @@ struct TRunOptions {
   // A child still running after this long is killed, so a hang fails the
   // test instead of blocking the whole run.
   std::chrono::milliseconds deadline{20000};
+  // "NAME=value" entries added to (or replacing in) the child's environment.
+  std::vector<std::string> env;
+  // Non-zero: the child may not make a file larger than this many bytes; a
+  // write past it fails with "file too large" instead of a signal.
+  std::uint64_t file_size_limit = 0;
 };
 
 struct TRunResult {
