@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,10 @@ struct TRunOptions {
   // A child still running after this long is killed, so a hang fails the
   // test instead of blocking the whole run.
   std::chrono::milliseconds deadline{20000};
+  // Polled while the child runs; once it holds, the child is killed after a
+  // short drain of what it has already written. Lets a test stop a run at an
+  // event it can observe instead of betting on a time.
+  std::function<bool()> stop_when;
 };
 
 struct TRunResult {
