@@ -43,5 +43,12 @@ class TIdPOP3 : public TIdMessageClient {
   bool FetchHeader(std::int32_t number, TIdMessage& message);
   // False when the server refused; transport failures raise.
   bool FetchRawMessage(std::int32_t number, TStrings& lines);
+  // The same, but the message goes to `text` in its printed form: each line
+  // followed by CR LF, a long line written in parts as it arrives.
+  bool FetchRawMessage(std::int32_t number, TStream& text);
   bool DeleteMessage(std::int32_t number);
+
+ private:
+  // "RETR" and, when accepted, the message's lines into `destination`.
+  bool Retrieve(std::int32_t number, TObject* destination);
 };
