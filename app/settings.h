@@ -28,4 +28,7 @@ struct TRunSettings {
   std::optional<std::int32_t> Port;
   std::string TLS;
   std::string CAFile;
+  // The UIDL file (empty: none): with it, only messages not printed before
+  // are handled.
+  std::string UidlFile;
 };

@@ -38,4 +38,11 @@ class TIdPOP3 : public TIdMessageClient {
   // False when the server refused; transport failures raise.
   bool FetchRawMessage(std::int32_t number, TStrings& lines);
   bool DeleteMessage(std::int32_t number);
+  // "UIDL" and "LIST" without a number: the listing's lines are appended to
+  // `lines`. False when the server refused; transport failures raise.
+  bool FetchUniqueIdList(TStrings& lines);
+  bool FetchSizeList(TStrings& lines);
+
+ private:
+  bool FetchListing(const std::string& command, TStrings& lines);
 };

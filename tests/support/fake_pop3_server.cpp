@@ -103,6 +103,11 @@ std::vector<std::string> TFakePop3Server::Received() {
   return received_;
 }
 
+TMailbox TFakePop3Server::Remaining() {
+  Stop();
+  return mailbox_.Remaining();
+}
+
 int TFakePop3Server::Connections() {
   Stop();
   std::lock_guard<std::mutex> lock(mutex_);
@@ -139,6 +144,8 @@ void TFakePop3Server::Session(int fd) {
       std::string command = line.substr(0, line.size() - 1);  // drop LF
       if (!command.empty() && command.back() == '\r')
         command.pop_back();
+      if (hook_)
+        hook_(command);
       // The mailbox state follows every command; a scripted reaction only
       // replaces what is sent back.
       TReaction reaction = mailbox_.Answer(command);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -32,6 +33,12 @@ class TFakePop3Server {
   void DelayBefore(const std::string& command, int ms) {
     delays_[command] = ms;
   }
+  // Calls `hook` on the server's thread with every command line received,
+  // before it is answered: the test's chance to act at that step (kill the
+  // client, start a second one).
+  void OnEveryCommand(std::function<void(const std::string&)> hook) {
+    hook_ = std::move(hook);
+  }
 
   // Binds the first free 127.0.0.N:110, N from 2 up, and starts serving.
   void Start();
@@ -44,6 +51,9 @@ class TFakePop3Server {
   // exactly as sent. Stops the server first so nothing is still in flight.
   std::vector<std::string> Received();
   int Connections();
+  // The mailbox as a next server would start from it: the messages not
+  // deleted, with their ids. Stops the server first.
+  TMailbox Remaining();
 
  private:
   void Serve();
@@ -56,6 +66,7 @@ class TFakePop3Server {
   TReaction greeting_ = TReaction::Reply("+OK ready");
   std::map<std::string, TReaction> reactions_;
   std::map<std::string, int> delays_;
+  std::function<void(const std::string&)> hook_;
   std::string address_;
   int listen_fd_ = -1;
   int wake_[2] = {-1, -1};

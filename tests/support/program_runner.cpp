@@ -105,7 +105,7 @@ bool PlaceOn(int fd, int target) {
 
 // Reads both pipes until they close, killing the child at the deadline.
 void Collect(pid_t pid, int out_fd, int err_fd, Clock::time_point deadline,
-             TRunResult& result) {
+             const TRunOptions& options, TRunResult& result) {
   struct pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
   std::string* sinks[2] = {&result.out, &result.err};
   char buffer[65536];
@@ -128,6 +128,8 @@ void Collect(pid_t pid, int out_fd, int err_fd, Clock::time_point deadline,
       ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
       if (n > 0) {
         sinks[i]->append(buffer, static_cast<size_t>(n));
+        if (i == 0 && options.output_seen)
+          options.output_seen(pid, result.out);
       } else if (n == 0 || errno != EINTR) {
         fds[i].fd = -1;
       }
@@ -190,7 +192,9 @@ TRunResult RunProgram(const std::string& path, const TRunOptions& options) {
     CloseFd(err_pipe.read);
     throw std::runtime_error("fork failed");
   }
-  Collect(pid, out_pipe.read, err_pipe.read, deadline, result);
+  if (options.started)
+    options.started(pid);
+  Collect(pid, out_pipe.read, err_pipe.read, deadline, options, result);
   CloseFd(out_pipe.read);
   CloseFd(err_pipe.read);
   WaitForChild(pid, deadline, result);

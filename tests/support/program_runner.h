@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,11 @@ struct TRunOptions {
   // A child still running after this long is killed, so a hang fails the
   // test instead of blocking the whole run.
   std::chrono::milliseconds deadline{20000};
+  // Called with the child's process id once it is started.
+  std::function<void(int pid)> started;
+  // Called whenever standard output bytes arrived (kCapture), with the
+  // child's process id and all of them so far.
+  std::function<void(int pid, const std::string& out)> output_seen;
 };
 
 struct TRunResult {
