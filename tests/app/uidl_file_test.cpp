@@ -69,9 +69,9 @@ TEST_F(UidlFileTest, FinishWritesNothingWhenTheFileIsAlreadyRight) {
   Put(text);
   TUidlFile file(path_, kAccount);
   ASSERT_EQ(file.Open(1000), TUidlFile::TResult::kOk);
-  fs::remove(path_);  // a replacement would bring it back
+  Put("marker");  // a replacement would write over it
   ASSERT_TRUE(file.Finish({{1, "a", 1}, {2, "b", 2}}));
-  EXPECT_FALSE(fs::exists(path_));
+  EXPECT_EQ(Contents(), "marker");
 }
 
 TEST_F(UidlFileTest, TornLastLineIsCutBeforeTheNextRecord) {

@@ -143,6 +143,14 @@ TReaction TMailboxState::Listing(bool ids) const {
   return TReaction::Raw(text + ".\r\n");
 }
 
+void TMailboxState::Restart() {
+  user_.clear();
+  logged_in_ = false;
+  mailbox_ = Remaining();
+  deleted_.assign(mailbox_.messages.size(), false);
+  pending_.assign(mailbox_.messages.size(), false);
+}
+
 TMailbox TMailboxState::Remaining() const {
   TMailbox next = mailbox_;
   next.messages.clear();

@@ -58,12 +58,9 @@ class TMailboxState {
     }
   }
 
-  // A new connection: logged out again, deletions not yet taken back.
-  void Restart() {
-    user_.clear();
-    logged_in_ = false;
-    pending_.assign(pending_.size(), false);
-  }
+  // A new connection: logged out again; the deletions that took effect
+  // are gone and the rest numbered anew, those still pending are taken back.
+  void Restart();
   // `command` is the line without its line end.
   TReaction Answer(const std::string& command);
   // The messages not deleted, with their ids, as the mailbox a next server

@@ -144,14 +144,17 @@ void TFakePop3Server::Session(int fd) {
       std::string command = line.substr(0, line.size() - 1);  // drop LF
       if (!command.empty() && command.back() == '\r')
         command.pop_back();
+      std::optional<TReaction> hooked;
       if (hook_)
-        hook_(command);
+        hooked = hook_(command);
       // The mailbox state follows every command; a scripted reaction only
       // replaces what is sent back.
       TReaction reaction = mailbox_.Answer(command);
       auto it = reactions_.find(command);
       if (it != reactions_.end())
         reaction = it->second;
+      if (hooked)
+        reaction = *hooked;
       auto delay = delays_.find(command);
       if (delay != delays_.end()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(delay->second));

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,10 +36,10 @@ class TFakePop3Server {
   }
   // Calls `hook` on the server's thread with every command line received,
   // before it is answered: the test's chance to act at that step (kill the
-  // client, start a second one).
-  void OnEveryCommand(std::function<void(const std::string&)> hook) {
-    hook_ = std::move(hook);
-  }
+  // client, start a second one). A reaction it returns replaces the answer
+  // as one set with On would.
+  using THook = std::function<std::optional<TReaction>(const std::string&)>;
+  void OnEveryCommand(THook hook) { hook_ = std::move(hook); }
 
   // Binds the first free 127.0.0.N:110, N from 2 up, and starts serving.
   void Start();
@@ -66,7 +67,7 @@ class TFakePop3Server {
   TReaction greeting_ = TReaction::Reply("+OK ready");
   std::map<std::string, TReaction> reactions_;
   std::map<std::string, int> delays_;
-  std::function<void(const std::string&)> hook_;
+  THook hook_;
   std::string address_;
   int listen_fd_ = -1;
   int wake_[2] = {-1, -1};
