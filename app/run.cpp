@@ -37,9 +37,23 @@ void TFetchRun::Execute() {
   } else {
     PrintMessages(count);
   }
-  objects_.client.CloseConnection();
+  Quit();
   if (uidl_file_) {
     FinishUidlFile();
+  }
+}
+
+void TFetchRun::Quit() {
+  if (last_deleted_ == 0) {
+    objects_.client.CloseConnection();
+    return;
+  }
+  // The watchdog is disarmed here, as for the reply to "DELE"; the
+  // connection's bound on silence limits the wait.
+  try {
+    objects_.client.CloseConnectionConfirmed();
+  } catch (...) {
+    Fail(last_deleted_, deletion_failure_, ExitCode::DeleteFailed);
   }
 }
 
@@ -149,6 +163,8 @@ void TFetchRun::DeleteAfterPrint(std::int32_t number, const char* failure) {
   } catch (...) {
     Fail(number, failure, ExitCode::DeleteFailed);
   }
+  last_deleted_ = number;
+  deletion_failure_ = failure;
 }
 
 void TFetchRun::Fail(std::int32_t number, const char* text, ExitCode code) {

@@ -41,6 +41,10 @@ class TFetchRun {
   void PrintSizes(std::int32_t count);
   void PrintMessages(std::int32_t count);
   void PrintBoundary();
+  // Ends the session. After an accepted deletion the answer to "Quit" is
+  // awaited: anything but "+OK" may mean the deletions never happened, and
+  // ends the run with code 3 and the last deletion's failure line.
+  void Quit();
   // Deletes `number` once everything printed so far has surely reached
   // standard output; a refusal ends the run with code 3 and `failure`.
   void DeleteAfterPrint(std::int32_t number, const char* failure);
@@ -68,4 +72,8 @@ class TFetchRun {
   TRunObjects objects_;
   std::unique_ptr<TUidlFile> uidl_file_;
   std::vector<TServerMessage> on_server_;
+  // The last message whose deletion the server accepted (0: none yet), and
+  // the line that tells its deletion failed.
+  std::int32_t last_deleted_ = 0;
+  const char* deletion_failure_ = nullptr;
 };

@@ -83,9 +83,9 @@ class TSession {
 
   // One run; `options` may carry hooks. Its output joins all the others.
   TRunResult Run(std::vector<std::string> args, TRunOptions options = {}) {
-    options.args = Concat({"-s", server_.Address(), "-u", "user", "-p", "secret",
-                           "--uidl-file", File()},
-                          args);
+    options.args = Concat(ServerSwitches(server_),
+                          Concat({"-u", "user", "-p", "secret", "--uidl-file", File()},
+                                 args));
     TRunResult r = RunProgram(kProgram, options);
     all_out_ += r.out;
     return r;
@@ -271,7 +271,8 @@ TEST_P(UidlFullDiskTest, FailedWriteEndsTheRunAndTheNextRunsFinish) {
   if (!disk.Mounted())
     GTEST_SKIP() << "no tmpfs for the test: " << disk.Error();
   session.Server().Start();
-  const std::string account = "VELDIN-UIDL " + session.Server().Address() + " 110 user";
+  const std::string account = "VELDIN-UIDL " + session.Server().Address() + " " +
+                              std::to_string(session.Server().Port()) + " user";
   if (c.file == TDiskCase::kFullBlock)
     session.Dir().Write("seen", OneFullBlock(account));
   if (c.file == TDiskCase::kGoneRecord)

@@ -11,7 +11,8 @@ namespace e2e {
 namespace {
 
 std::string Account(const TFakePop3Server& server) {
-  return "VELDIN-UIDL " + server.Address() + " 110 user";
+  return "VELDIN-UIDL " + server.Address() + " " + std::to_string(server.Port()) +
+         " user";
 }
 
 // A UIDL file's text: the account line, then "id size" records.
@@ -149,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(Runs, UidlRunTest, ::testing::ValuesIn(UidlCases()),
 // A file the run must not use: nothing is sent, the file stays as it is.
 struct TFileRefusedCase {
   std::string name;
-  std::string text;  // "@" stands for the server's address
+  std::string text;  // "@" stands for the server's address, "#" for its port
   const char* err;
 };
 
@@ -166,6 +167,9 @@ TEST_P(UidlFileRefusedTest, EndsBeforeConnecting) {
   if (size_t at = text.find('@'); at != std::string::npos) {
     text.replace(at, 1, server.Address());
   }
+  if (size_t at = text.find('#'); at != std::string::npos) {
+    text.replace(at, 1, std::to_string(server.Port()));
+  }
   const std::string path = dir.Write("seen", text);
   TRunResult r = RunAgainst(server, {"--uidl-file", path});
   ExpectExited(r);
@@ -179,13 +183,13 @@ TEST_P(UidlFileRefusedTest, EndsBeforeConnecting) {
 INSTANTIATE_TEST_SUITE_P(
     Files, UidlFileRefusedTest,
     ::testing::Values(
-        TFileRefusedCase{"OtherUser", "VELDIN-UIDL @ 110 bob\r\nuid-1 1\r\n",
+        TFileRefusedCase{"OtherUser", "VELDIN-UIDL @ # bob\r\nuid-1 1\r\n",
                          texts::kUidlFileOtherAccount},
-        TFileRefusedCase{"OtherPort", "VELDIN-UIDL @ 995 user\r\n",
+        TFileRefusedCase{"OtherPort", "VELDIN-UIDL @ 1 user\r\n",
                          texts::kUidlFileOtherAccount},
         TFileRefusedCase{"NotAUidlFile", "[VELDIN]\r\nSERVER=@\r\n",
                          texts::kUidlFileReadFailed},
-        TFileRefusedCase{"DamagedRecord", "VELDIN-UIDL @ 110 user\r\nuid-1\r\n",
+        TFileRefusedCase{"DamagedRecord", "VELDIN-UIDL @ # user\r\nuid-1\r\n",
                          texts::kUidlFileReadFailed}),
     [](const auto& info) { return info.param.name; });
 

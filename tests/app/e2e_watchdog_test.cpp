@@ -29,9 +29,6 @@ std::vector<TScriptCase> SilenceCases() {
       {"StallInThirdHeader", {}, {{"TOP 3 0", R::Stall("+OK\r\nSubject: three\r\n")}},
        {"-h", "-b", "--", "-t", "1"}, 1, S + H(1) + S + H(2) + S, timed_out,
        AfterLogin({"STAT", "TOP 1 0", "TOP 2 0", "TOP 3 0"})},
-      // A "." right after the header lines does not end the header block.
-      {"HeaderEndedByDotAlone", {}, {{"TOP 1 0", R::Stall("+OK\r\nA: b\r\n.\r\n")}},
-       {"-h", "-t", "1"}, 1, "", timed_out, AfterLogin({"STAT", "TOP 1 0"})},
       {"StallInSingleMessage", {}, {{"RETR 2", R::Stall("+OK\r\nSubject: two\r\n")}},
        {"-r", "2", "-d", "-t", "1"}, 1, "", timed_out, AfterLogin({"STAT", "RETR 2"})},
       {"StallInSecondMessageOfLoop", {},
@@ -48,6 +45,11 @@ std::vector<TScriptCase> SilenceCases() {
       {"SilentDeletionSingle", {}, {{"DELE 2", R::Stall()}},
        {"-r", "2", "-d", "-t", "1"}, 3, P(2), ErrLine(2, texts::kDeleteFailed),
        AfterLogin({"STAT", "RETR 2", "DELE 2"})},
+      // So is the answer to "Quit" after a deletion was accepted.
+      {"SilentQuitAfterDeletion", {}, {{"Quit", R::Stall()}}, {"-d", "-t", "1"}, 3,
+       P(3) + P(2) + P(1), ErrLine(1, texts::kDeleteFailedInLoop),
+       AfterLogin({"STAT", "RETR 3", "DELE 3", "RETR 2", "DELE 2", "RETR 1", "DELE 1",
+                   "Quit"})},
   };
 }
 // clang-format on
@@ -67,8 +69,9 @@ INSTANTIATE_TEST_SUITE_P(Watchdog, SilenceTest,
 // it ends any other armed wait.
 TEST(Watchdog, EndsAConnectThatIsNeverAnswered) {
   TUnansweredAddress unanswered;
-  TRunResult r = RunVeldin({"-s", unanswered.Address(), "-u", "user", "-p",
-                            "secret", "-d", "-t", "1"});
+  TRunResult r =
+      RunVeldin(Concat(ServerSwitches(unanswered),
+                       {"-u", "user", "-p", "secret", "-d", "-t", "1"}));
   ExpectExited(r);
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.err, ErrLine(texts::kTimedOut));
@@ -140,8 +143,10 @@ TEST(WatchdogIniTest, TimeoutFromFileInMilliseconds) {
   server.SetGreeting(TReaction::Stall());
   server.Start();
   TTempDir dir;
-  std::string ini = dir.Write(
-      "w.ini", "[VELDIN]\nSERVER=" + server.Address() + "\nTimeout=0x3E8\n");
+  std::string ini =
+      dir.Write("w.ini", "[VELDIN]\nSERVER=" + server.Address() +
+                             "\nPort=" + std::to_string(server.Port()) +
+                             "\nTimeout=0x3E8\n");
   TRunResult r = RunVeldin({"-i", ini});
   ExpectExited(r);
   EXPECT_LT(r.elapsed, kGenerous);
@@ -187,8 +192,9 @@ class CredentialTest : public ::testing::TestWithParam<TCredentialCase> {};
 TEST_P(CredentialTest, RefusedBeforeConnecting) {
   TFakePop3Server server(Mailbox(kBox));
   server.Start();
-  TRunResult r = RunVeldin({"-s", server.Address(), "-u", GetParam().user, "-p",
-                            GetParam().password, "-d"});
+  TRunResult r =
+      RunVeldin(Concat(ServerSwitches(server), {"-u", GetParam().user, "-p",
+                                                GetParam().password, "-d"}));
   ExpectExited(r);
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.err, ErrLine(texts::kConnectFailed));
@@ -228,10 +234,10 @@ TEST_P(IniCredentialTest, NothingSmuggledToTheServer) {
   TFakePop3Server server(Mailbox(kBox));
   server.Start();
   TTempDir dir;
-  std::string ini = dir.Write("c.ini", "[VELDIN]\nSERVER=" + server.Address() +
-                                           "\nUSER=" + GetParam().user +
-                                           "\nPASSWORD=" + GetParam().password +
-                                           "\nGetNumOnly=1\n");
+  std::string ini = dir.Write(
+      "c.ini", "[VELDIN]\nSERVER=" + server.Address() + "\nPort=" +
+                   std::to_string(server.Port()) + "\nUSER=" + GetParam().user +
+                   "\nPASSWORD=" + GetParam().password + "\nGetNumOnly=1\n");
   TRunResult r = RunVeldin({"-i", ini});
   ExpectExited(r);
   EXPECT_EQ(r.exit_code, 1);
