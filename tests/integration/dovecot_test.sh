@@ -11,13 +11,11 @@
 # GROUP: read (every mode, nothing deleted), delete ("-d"), login (refused
 # logins, no server, restart), tls (every mode over implicit TLS and STLS,
 # "-d", and the certificate failures), ipv6 (a server on ::1 only, reached
-# by IPv6 literals with and without brackets, plain and over TLS). Each
-# group starts its own server on port 110 (and 995 for tls and ipv6) of a
-# free address NETWORK.N (NETWORK like 127.0.3), or on ::1.
-# "-d", and the certificate failures), uidl (runs with a UIDL file: only
-# new mail, across deliveries and deletions by another client). Each group starts its own server on
-# port 110 (and 995 for tls) of a free address NETWORK.N (NETWORK like
-# 127.0.3).
+# by IPv6 literals with and without brackets, plain and over TLS), uidl
+# (runs with a UIDL file: only new mail, across deliveries and deletions by
+# another client). Each group starts its own server on port 110 (and 995
+# for tls and ipv6) of a free address NETWORK.N (NETWORK like 127.0.3), or
+# on ::1.
 # Exit 0 all passed, 1 a check failed, 77 skipped (no server installed).
 set -uo pipefail
 group=$1
@@ -272,6 +270,9 @@ ipv6_group() {
   else
     failures=$((failures + 1))
     echo "FAIL other-address: the server did not start with the other certificate"
+  fi
+}
+
 # deliver NAME: a new message in the Maildir, as a delivery agent puts it,
 # kept as the next original number.
 deliver() {
