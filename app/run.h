@@ -9,6 +9,7 @@
 #include "app/settings.h"
 #include "app/uidl_file.h"
 #include "app/watchdog.h"
+#include "core/spool.h"
 #include "message/message.h"
 #include "pop3/pop3.h"
 
@@ -72,6 +73,9 @@ class TFetchRun {
   TRunObjects objects_;
   std::unique_ptr<TUidlFile> uidl_file_;
   std::vector<TServerMessage> on_server_;
+  // A whole message is gathered here and printed once it is complete; a
+  // large one waits in a temporary file.
+  TSpool spool_;
   // The last message whose deletion the server accepted (0: none yet), and
   // the line that tells its deletion failed.
   std::int32_t last_deleted_ = 0;

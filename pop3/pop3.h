@@ -43,6 +43,9 @@ class TIdPOP3 : public TIdMessageClient {
   bool FetchHeader(std::int32_t number, TIdMessage& message);
   // False when the server refused; transport failures raise.
   bool FetchRawMessage(std::int32_t number, TStrings& lines);
+  // The same, but the message goes to `text` in its printed form: each line
+  // followed by CR LF, a long line written in parts as it arrives.
+  bool FetchRawMessage(std::int32_t number, TStream& text);
   bool DeleteMessage(std::int32_t number);
   // "UIDL" and "LIST" without a number: the listing's lines are appended to
   // `lines`. False when the server refused; transport failures raise.
@@ -50,5 +53,7 @@ class TIdPOP3 : public TIdMessageClient {
   bool FetchSizeList(TStrings& lines);
 
  private:
+  // "RETR" and, when accepted, the message's lines into `destination`.
+  bool Retrieve(std::int32_t number, TObject* destination);
   bool FetchListing(const std::string& command, TStrings& lines);
 };

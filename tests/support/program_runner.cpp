@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -86,20 +87,45 @@ bool PlaceOn(int fd, int target) {
   return close(target) == 0 || errno == EBADF;
 }
 
+// The runner's own environment with `changes` ("NAME=value") applied.
+std::vector<std::string> ChildEnvironment(
+    const std::vector<std::string>& changes) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('=') + 1);
+    bool replaced = false;
+    for (const auto& c : changes) replaced = replaced || c.starts_with(name);
+    if (!replaced)
+      env.push_back(entry);
+  }
+  env.insert(env.end(), changes.begin(), changes.end());
+  return env;
+}
+
 // Runs in the forked child: only async-signal-safe calls from here on.
 [[noreturn]] void ExecChild(const char* path, char* const argv[],
-                            const char* dir, int in, int out, int err) {
+                            char* const envp[], const char* dir, int in,
+                            int out, int err, std::uint64_t file_size_limit) {
   if (!PlaceOn(in, 0) || !PlaceOn(out, 1) || !PlaceOn(err, 2))
     _exit(126);
   struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
   sigaction(SIGPIPE, &dfl, nullptr);
+  if (file_size_limit != 0) {
+    struct sigaction ign {};
+    ign.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ign, nullptr);
+    const struct rlimit limit = {file_size_limit, file_size_limit};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+      _exit(126);
+  }
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
   if (dir != nullptr && chdir(dir) != 0)
     _exit(126);
-  execv(path, argv);
+  execve(path, argv, envp);
   _exit(127);
 }
 
@@ -166,6 +192,10 @@ TRunResult RunProgram(const std::string& path, const TRunOptions& options) {
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  std::vector<std::string> env = ChildEnvironment(options.env);
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
 
   TPipe out_pipe;
   int child_out = OpenStdoutTarget(options.stdout_target, out_pipe);
@@ -180,7 +210,8 @@ TRunResult RunProgram(const std::string& path, const TRunOptions& options) {
   auto deadline = start + options.deadline;
   pid_t pid = fork();
   if (pid == 0) {
-    ExecChild(path.c_str(), argv.data(), dir, null_in, child_out, child_err);
+    ExecChild(path.c_str(), argv.data(), envp.data(), dir, null_in, child_out,
+              child_err, options.file_size_limit);
   }
   CloseFd(null_in);
   CloseFd(child_out);

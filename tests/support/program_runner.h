@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,11 @@ struct TRunOptions {
   // Called whenever standard output bytes arrived (kCapture), with the
   // child's process id and all of them so far.
   std::function<void(int pid, const std::string& out)> output_seen;
+  // "NAME=value" entries added to (or replacing in) the child's environment.
+  std::vector<std::string> env;
+  // Non-zero: the child may not make a file larger than this many bytes; a
+  // write past it fails with "file too large" instead of a signal.
+  std::uint64_t file_size_limit = 0;
 };
 
 struct TRunResult {
