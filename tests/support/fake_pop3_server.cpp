@@ -53,6 +53,16 @@ TMailbox TFakePop3Server::Remaining() {
   return mailbox_.Remaining();
 }
 
+bool TFakePop3Server::HasReceived(const std::string& line) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (const std::string& r : received_) {
+    if (r.compare(0, line.size(), line) == 0 &&
+        r.find_first_not_of("\r\n", line.size()) == std::string::npos)
+      return true;
+  }
+  return false;
+}
+
 int TFakePop3Server::Connections() {
   Stop();
   std::lock_guard<std::mutex> lock(mutex_);

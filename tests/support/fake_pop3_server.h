@@ -61,6 +61,9 @@ class TFakePop3Server {
   // Every line received over all connections, each with its line end
   // exactly as sent. Stops the server first so nothing is still in flight.
   std::vector<std::string> Received();
+  // True once `line` (given without its line end) has arrived; unlike
+  // Received() it leaves the server running.
+  bool HasReceived(const std::string& line);
   int Connections();
   // The mailbox as a next server would start from it: the messages not
   // deleted, with their ids. Stops the server first.

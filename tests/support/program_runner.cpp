@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
@@ -132,16 +133,26 @@ std::vector<std::string> ChildEnvironment(
 // Reads both pipes until they close, killing the child at the deadline.
 void Collect(pid_t pid, int out_fd, int err_fd, Clock::time_point deadline,
              const TRunOptions& options, TRunResult& result) {
+  const std::function<bool()>& stop_when = options.stop_when;
+  constexpr auto kPoll = std::chrono::milliseconds(20);
+  constexpr auto kDrain = std::chrono::milliseconds(200);
+  bool stopping = false;
   struct pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
   std::string* sinks[2] = {&result.out, &result.err};
   char buffer[65536];
   while (fds[0].fd >= 0 || fds[1].fd >= 0) {
+    if (stop_when && !stopping && !result.killed && stop_when()) {
+      stopping = true;
+      deadline = std::min(deadline, Clock::now() + kDrain);
+    }
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - Clock::now());
     if (left.count() <= 0 && !result.killed) {
       kill(pid, SIGKILL);
       result.killed = true;
     }
+    if (stop_when && !stopping)
+      left = std::min(left, std::chrono::duration_cast<std::chrono::milliseconds>(kPoll));
     int wait_ms = result.killed ? 1000 : static_cast<int>(left.count()) + 1;
     int ready = poll(fds, 2, wait_ms);
     if (ready < 0 && errno == EINTR)

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <chrono>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +28,10 @@ struct TRunOptions {
   // Called whenever standard output bytes arrived (kCapture), with the
   // child's process id and all of them so far.
   std::function<void(int pid, const std::string& out)> output_seen;
+  // Polled while the child runs; once it holds, the child is killed after a
+  // short drain of what it has already written. Lets a test stop a run at an
+  // event it can observe instead of betting on a time.
+  std::function<bool()> stop_when;
   // "NAME=value" entries added to (or replacing in) the child's environment.
   std::vector<std::string> env;
   // Non-zero: the child may not make a file larger than this many bytes; a
