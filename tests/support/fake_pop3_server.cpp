@@ -79,7 +79,7 @@ void TFakePop3Server::Serve() {
 }
 
 void TFakePop3Server::Session(int fd) {
-  mailbox_.Restart(greeting_.text);
+  mailbox_.Restart();
   if (!Perform(fd, greeting_))
     return;
   std::string pending;
