@@ -7,6 +7,7 @@ enum class ExitCode : int {
   ConnectFailed = 1,  // connecting or logging in
   TimedOut = 1,       // the watchdog expired
   Uncaught = 1,       // an exception no step catches, the report
+  UidlRefused = 1,    // the UIDL file or the server's listings refused
   FetchFailed = 2,    // a message, header or size
   DeleteFailed = 3,
 };

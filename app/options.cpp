@@ -62,6 +62,7 @@ constexpr TSwitch kSwitches[] = {
     {"--cafile", true, [](S& s, V v) { s.CAFile = v; }},
     {"--ipv4", false, [](S& s, V) { s.AddressFamily = 4; }},
     {"--ipv6", false, [](S& s, V) { s.AddressFamily = 6; }},
+    {"--uidl-file", true, [](S& s, V v) { s.UidlFile = v; }},
 };
 
 const TSwitch* MatchSwitch(std::string_view arg) {
@@ -109,6 +110,7 @@ void ApplyIni(const TIniReader& ini, TRunSettings& settings) {
   settings.TLS = ini.ReadString(kSection, "TLS", "");
   settings.CAFile = ini.ReadString(kSection, "CAFile", "");
   settings.AddressFamily = ini.ReadInteger(kSection, "AddressFamily", 0);
+  settings.UidlFile = ini.ReadString(kSection, "UIDLFile", "");
 }
 
 void ReadIniFiles(const std::vector<std::string>& args, TIniSource& source,

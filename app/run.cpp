@@ -28,6 +28,9 @@ void TFetchRun::Execute() {
   objects_.watchdog.Arm();
   Connect();
   const std::int32_t count = objects_.client.GetMessageCount();
+  if (uidl_file_) {
+    ListServer(count);
+  }
   if (settings_.GetNumOnly) {
     PrintCount(count);
   } else if (settings_.GetHeaderOnly) {
@@ -38,6 +41,9 @@ void TFetchRun::Execute() {
     PrintMessages(count);
   }
   Quit();
+  if (uidl_file_) {
+    FinishUidlFile();
+  }
 }
 
 void TFetchRun::Quit() {
@@ -65,6 +71,9 @@ void TFetchRun::Connect() {
     WriteLine(objects_.errors, texts::kConnectFailed);
     EndRun(ExitCode::ConnectFailed);
   }
+  if (!settings_.UidlFile.empty()) {
+    OpenUidlFile();
+  }
   try {
     client.OpenConnection();
   } catch (...) {
@@ -74,7 +83,7 @@ void TFetchRun::Connect() {
 }
 
 void TFetchRun::PrintCount(std::int32_t count) {
-  WriteLine(objects_.output, std::to_string(count));
+  WriteLine(objects_.output, std::to_string(NewCount(count)));
 }
 
 void TFetchRun::PrintHeaders(std::int32_t count) {
@@ -84,6 +93,9 @@ void TFetchRun::PrintHeaders(std::int32_t count) {
   }
   objects_.watchdog.Disarm();
   for (std::int32_t n = 1; n <= count; ++n) {
+    if (!IsNew(n)) {
+      continue;
+    }
     PrintBoundary();
     PrintHeader(n);
   }
@@ -98,6 +110,9 @@ void TFetchRun::PrintSizes(std::int32_t count) {
   }
   objects_.watchdog.Disarm();
   for (std::int32_t n = 1; n <= count; ++n) {
+    if (!IsNew(n)) {
+      continue;
+    }
     // Three statements, so a console shows the start of the line while the
     // size is being fetched.
     out.Write("Mail No. ");
@@ -112,14 +127,24 @@ void TFetchRun::PrintSizes(std::int32_t count) {
 void TFetchRun::PrintMessages(std::int32_t count) {
   if (settings_.NumOfRcv > 0) {
     PrintRawMessage(settings_.NumOfRcv);
+    RecordPrinted(settings_.NumOfRcv);
     if (settings_.DelServerFile) {
       DeleteAfterPrint(settings_.NumOfRcv, texts::kDeleteFailed);
     }
     return;
   }
   for (std::int32_t n = count; n >= 1; --n) {
+    if (!IsNew(n)) {
+      // Printed by an earlier run, which recorded it before its deletion
+      // was asked for; that deletion may have been lost with the session.
+      if (settings_.DelServerFile) {
+        DeleteAfterPrint(n, texts::kDeleteFailedInLoop);
+      }
+      continue;
+    }
     PrintBoundary();
     PrintRawMessage(n);
+    RecordPrinted(n);
     if (settings_.DelServerFile) {
       DeleteAfterPrint(n, texts::kDeleteFailedInLoop);
     }

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "app/console.h"
 #include "app/exit_status.h"
 #include "app/settings.h"
+#include "app/uidl_file.h"
 #include "app/watchdog.h"
 #include "core/spool.h"
 #include "message/message.h"
@@ -47,6 +50,18 @@ class TFetchRun {
   // standard output; a refusal ends the run with code 3 and `failure`.
   void DeleteAfterPrint(std::int32_t number, const char* failure);
   [[noreturn]] void Fail(std::int32_t number, const char* text, ExitCode code);
+  // With a UIDL file (app/run_uidl.cpp). Each failure writes its line and
+  // ends the run with code 1.
+  void OpenUidlFile();
+  void ListServer(std::int32_t count);
+  // Whether `number` is to be handled: always without a UIDL file.
+  bool IsNew(std::int32_t number) const;
+  std::int32_t NewCount(std::int32_t count) const;
+  // Records `number` as printed once its text surely reached standard
+  // output; does nothing without a UIDL file.
+  void RecordPrinted(std::int32_t number);
+  void FinishUidlFile();
+  [[noreturn]] void FailUidl(const char* text);
   // Clears the record and runs `fetch` under the watchdog. Any exception,
   // or a result equal to `failed`, ends the run with code 2 and `failure`;
   // otherwise the watchdog is disarmed and the result returned.
@@ -56,6 +71,8 @@ class TFetchRun {
 
   const TRunSettings& settings_;
   TRunObjects objects_;
+  std::unique_ptr<TUidlFile> uidl_file_;
+  std::vector<TServerMessage> on_server_;
   // A whole message is gathered here and printed once it is complete; a
   // large one waits in a temporary file.
   TSpool spool_;

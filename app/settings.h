@@ -31,4 +31,7 @@ struct TRunSettings {
   // The address family to connect over: 4 or 6 for that one only, 0 for
   // both (IPv4 first).
   std::int32_t AddressFamily = 0;
+  // The UIDL file (empty: none): with it, only messages not printed before
+  // are handled.
+  std::string UidlFile;
 };

@@ -139,3 +139,20 @@ bool TIdPOP3::DeleteMessage(std::int32_t number) {
   SendCommand(WithNumber("DELE ", number), ReplyCodeOk);
   return ReplyCode == ReplyCodeOk;
 }
+
+bool TIdPOP3::FetchUniqueIdList(TStrings& lines) {
+  return FetchListing("UIDL", lines);
+}
+
+bool TIdPOP3::FetchSizeList(TStrings& lines) {
+  return FetchListing("LIST", lines);
+}
+
+bool TIdPOP3::FetchListing(const std::string& command, TStrings& lines) {
+  SendCommand(command, AnyReply);
+  if (ReplyCode != ReplyCodeOk) {
+    return false;
+  }
+  CaptureLines(&lines, ".", true);
+  return true;
+}

@@ -47,8 +47,13 @@ class TIdPOP3 : public TIdMessageClient {
   // followed by CR LF, a long line written in parts as it arrives.
   bool FetchRawMessage(std::int32_t number, TStream& text);
   bool DeleteMessage(std::int32_t number);
+  // "UIDL" and "LIST" without a number: the listing's lines are appended to
+  // `lines`. False when the server refused; transport failures raise.
+  bool FetchUniqueIdList(TStrings& lines);
+  bool FetchSizeList(TStrings& lines);
 
  private:
   // "RETR" and, when accepted, the message's lines into `destination`.
   bool Retrieve(std::int32_t number, TObject* destination);
+  bool FetchListing(const std::string& command, TStrings& lines);
 };

@@ -321,6 +321,31 @@ TEST(ConnectionOptionsTest, EveryIniFileSetsTheKeysOrTheirDefaults) {
   }
 }
 
+TEST(UidlFileOptionTest, SwitchAndIniKeyNameTheFile) {
+  const std::map<std::string, std::string> files = {
+      {"state.ini", "[VELDIN]\nUIDLFile=C:\\mail\\seen.txt\n"},
+      {"none.ini", "[VELDIN]\nUSER=u\n"},
+  };
+  struct Case {
+    Args args;
+    const char* expected;
+  } cases[] = {
+      {{}, ""},
+      {{"--uidl-file", "seen"}, "seen"},
+      {{"-i", "state.ini"}, "C:\\mail\\seen.txt"},
+      {{"-i", "state.ini", "-i", "none.ini"}, ""},
+      {{"--uidl-file", "cli", "-i", "state.ini"}, "cli"},
+      {{"--uidl-file", "-d"}, "-d"},
+      {{"--uidl-file"}, ""},
+      {{"--uidl", "x", "--uidl-file=x"}, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Parse(c.args, files).UidlFile, c.expected)
+        << ::testing::PrintToString(c.args);
+  }
+  EXPECT_FALSE(Parse({"--uidl-file", "-d"}, files).DelServerFile);
+}
+
 TEST(InfoRequestTest, OnlyWholeArgumentsThatAreNoValues) {
   struct Case {
     Args args;

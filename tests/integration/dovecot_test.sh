@@ -11,9 +11,11 @@
 # GROUP: read (every mode, nothing deleted), delete ("-d"), login (refused
 # logins, no server, restart), tls (every mode over implicit TLS and STLS,
 # "-d", and the certificate failures), ipv6 (a server on ::1 only, reached
-# by IPv6 literals with and without brackets, plain and over TLS). Each
-# group starts its own server on port 110 (and 995 for tls and ipv6) of a
-# free address NETWORK.N (NETWORK like 127.0.3), or on ::1.
+# by IPv6 literals with and without brackets, plain and over TLS), uidl
+# (runs with a UIDL file: only new mail, across deliveries and deletions by
+# another client). Each group starts its own server on port 110 (and 995
+# for tls and ipv6) of a free address NETWORK.N (NETWORK like 127.0.3), or
+# on ::1.
 # Exit 0 all passed, 1 a check failed, 77 skipped (no server installed).
 set -uo pipefail
 group=$1
@@ -271,12 +273,71 @@ ipv6_group() {
   fi
 }
 
+# deliver NAME: a new message in the Maildir, as a delivery agent puts it,
+# kept as the next original number.
+deliver() {
+  local m=$(($(ls "$work/msg" | sort -n | tail -1) + 1))
+  printf 'From: sender@example.net\nSubject: %s\n\nDelivered between two runs: %s.\n' \
+    "$1" "$1" >"$work/msg/$m"
+  cp "$work/msg/$m" "$work/Maildir/tmp/$m.delivery"
+  chown --reference="$work/Maildir/new" "$work/Maildir/tmp/$m.delivery"
+  mv "$work/Maildir/tmp/$m.delivery" "$work/Maildir/new/$m.delivery.veldin-test"
+  held+=("$m")
+}
+
+records() { tail -n +2 "$seen" | wc -l; }
+
+uidl_group() {
+  seen=$work/seen
+  local uidl=(--uidl-file "$seen") first_id
+  check uidl-first-run 0 "$(whole_desc "$sep" | want uidl-first)" "$(none)" \
+    -- "${login[@]}" "${uidl[@]}" -b "$sep"
+  check uidl-nothing-new 0 "$(none)" "$(none)" -- "${login[@]}" "${uidl[@]}" -b "$sep"
+  check uidl-count-nothing-new 0 "$(printf '0\r\n' | want uidl-count0)" "$(none)" \
+    -- "${login[@]}" "${uidl[@]}" -n
+  # Printed last, so recorded last: message 1.
+  first_id=$(tail -n 1 "$seen" | cut -d' ' -f1)
+
+  deliver "one more"
+  check uidl-only-the-delivered 0 "$(whole "${held[-1]}" | want uidl-delivered)" "$(none)" \
+    -- "${login[@]}" "${uidl[@]}"
+
+  # Another client takes message 1 away; the next run drops its id.
+  check other-client-deletes 0 "$(whole 1 | want other-client)" "$(none)" -- "${login[@]}" -r 1 -d
+  forget_message 1
+  check_maildir_count maildir-after-other-client
+  check uidl-after-other-client 0 "$(none)" "$(none)" -- "${login[@]}" "${uidl[@]}"
+  if grep -q "^$first_id " "$seen" || [ "$(records)" -ne "${#held[@]}" ]; then
+    failures=$((failures + 1))
+    echo "FAIL uidl-file-without-deleted-id: $(records) records for ${#held[@]} messages"
+  else
+    passes=$((passes + 1))
+    echo "ok   uidl-file-without-deleted-id"
+  fi
+
+  # "-d" with the file: the new message printed, every message deleted.
+  deliver "and the last"
+  check uidl-delete 0 "$(whole "${held[-1]}" | want uidl-delete)" "$(none)" \
+    -- "${login[@]}" "${uidl[@]}" -d
+  held=()
+  check_maildir_count maildir-after-uidl-delete
+  check uidl-of-empty 0 "$(none)" "$(none)" -- "${login[@]}" "${uidl[@]}"
+  if [ "$(records)" -eq 0 ]; then
+    passes=$((passes + 1))
+    echo "ok   uidl-file-empty-at-end"
+  else
+    failures=$((failures + 1))
+    echo "FAIL uidl-file-empty-at-end: $(records) records left"
+  fi
+}
+
 case $group in
   read) read_group ;;
   ipv6) ipv6_group ;;
   delete) delete_group ;;
   login) login_group ;;
   tls) tls_group ;;
+  uidl) uidl_group ;;
   *) echo "unknown group $group" >&2; exit 2 ;;
 esac
 fixture_summary

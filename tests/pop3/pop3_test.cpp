@@ -108,6 +108,14 @@ std::string RawNegative(SessionFixture& f) {
 std::string Delete(SessionFixture& f) {
   return f.client.DeleteMessage(7) ? "true" : "false";
 }
+std::string UniqueIds(SessionFixture& f) {
+  const bool result = f.client.FetchUniqueIdList(f.list);
+  return (result ? "true " : "false ") + Join(f.list);
+}
+std::string Sizes(SessionFixture& f) {
+  const bool result = f.client.FetchSizeList(f.list);
+  return (result ? "true " : "false ") + Join(f.list);
+}
 
 const std::string kNotInteger = NotAnIntegerError("").Message();
 
@@ -262,7 +270,27 @@ INSTANTIATE_TEST_SUITE_P(
                       {"-ERR no such message"},
                       "DELE 7",
                       "EIdProtocolReplyError: -ERR no such message (code 0)",
-                      kMark}),
+                      kMark},
+        OperationCase{"unique_ids",
+                      UniqueIds,
+                      {"+OK", "1 a.b", "2 ..c", "."},
+                      "UIDL",
+                      "true [1 a.b][2 ..c]",
+                      kMark},
+        OperationCase{"unique_ids_refused",
+                      UniqueIds,
+                      {"-ERR not supported"},
+                      "UIDL",
+                      "false ",
+                      kMark},
+        OperationCase{"sizes",
+                      Sizes,
+                      {"+OK 2 messages", "1 120", "2 7", "."},
+                      "LIST",
+                      "true [1 120][2 7]",
+                      kMark},
+        OperationCase{
+            "sizes_refused", Sizes, {"-ERR no"}, "LIST", "false ", kMark}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct ClosedCase {

@@ -53,8 +53,14 @@ TReaction TMailboxState::Answer(const std::string& command) {
   size_t space = command.find(' ');
   std::string verb = Upper(command.substr(0, space));
   std::string arg = space == std::string::npos ? "" : command.substr(space + 1);
-  if (verb == "QUIT")
+  if (verb == "QUIT") {
+    if (logged_in_) {
+      for (size_t i = 0; i < pending_.size(); ++i) {
+        deleted_[i] = deleted_[i] || pending_[i];
+      }
+    }
     return TReaction::Close("+OK bye\r\n");
+  }
   if (verb == "USER") {
     user_ = arg;
     return TReaction::Reply("+OK");
@@ -71,7 +77,7 @@ TReaction TMailboxState::Answer(const std::string& command) {
   if (verb == "STAT") {
     size_t count = 0, total = 0;
     for (size_t i = 0; i < mailbox_.messages.size(); ++i) {
-      if (deleted_[i])
+      if (Gone(i))
         continue;
       ++count;
       total += mailbox_.messages[i].size();
@@ -79,11 +85,14 @@ TReaction TMailboxState::Answer(const std::string& command) {
     return TReaction::Reply("+OK " + std::to_string(count) + " " +
                             std::to_string(total));
   }
+  if ((verb == "UIDL" || verb == "LIST") && arg.empty())
+    return Listing(verb == "UIDL");
   std::string number_text = arg.substr(0, arg.find(' '));
   int n = ParseNumber(number_text);
   bool exists = n >= 1 && static_cast<size_t>(n) <= mailbox_.messages.size() &&
-                !deleted_[n - 1];
-  if (verb != "LIST" && verb != "TOP" && verb != "RETR" && verb != "DELE") {
+                !Gone(n - 1);
+  if (verb != "LIST" && verb != "TOP" && verb != "RETR" && verb != "DELE" &&
+      verb != "UIDL") {
     return TReaction::Reply("-ERR unknown command");
   }
   if (!exists)
@@ -94,8 +103,10 @@ TReaction TMailboxState::Answer(const std::string& command) {
     return TReaction::Reply("+OK " + number_text + " " +
                             std::to_string(raw.size()));
   }
+  if (verb == "UIDL")
+    return TReaction::Reply("+OK " + number_text + " " + mailbox_.uids[n - 1]);
   if (verb == "DELE") {
-    deleted_[n - 1] = true;
+    (mailbox_.deletions_at_quit ? pending_ : deleted_)[n - 1] = true;
     return TReaction::Reply("+OK deleted");
   }
   if (verb == "RETR") {
@@ -119,4 +130,38 @@ TReaction TMailboxState::Answer(const std::string& command) {
     top.push_back(lines[i]);
   }
   return TReaction::Raw("+OK\r\n" + Stuffed(top));
+}
+
+TReaction TMailboxState::Listing(bool ids) const {
+  std::string text = "+OK\r\n";
+  for (size_t i = 0; i < mailbox_.messages.size(); ++i) {
+    if (Gone(i))
+      continue;
+    text += std::to_string(i + 1) + " " +
+            (ids ? mailbox_.uids[i]
+                 : std::to_string(mailbox_.messages[i].size())) +
+            "\r\n";
+  }
+  return TReaction::Raw(text + ".\r\n");
+}
+
+void TMailboxState::Restart() {
+  user_.clear();
+  logged_in_ = false;
+  mailbox_ = Remaining();
+  deleted_.assign(mailbox_.messages.size(), false);
+  pending_.assign(mailbox_.messages.size(), false);
+}
+
+TMailbox TMailboxState::Remaining() const {
+  TMailbox next = mailbox_;
+  next.messages.clear();
+  next.uids.clear();
+  for (size_t i = 0; i < mailbox_.messages.size(); ++i) {
+    if (deleted_[i])
+      continue;
+    next.messages.push_back(mailbox_.messages[i]);
+    next.uids.push_back(mailbox_.uids[i]);
+  }
+  return next;
 }

@@ -34,6 +34,13 @@ struct TMailbox {
   std::string user = "user";
   std::string password = "secret";
   std::vector<std::string> messages;
+  // Message n's unique id for "UIDL" is uids[n - 1]; one not given is
+  // "uid-" followed by n.
+  std::vector<std::string> uids;
+  // As a real server does: a deletion takes effect only when the session
+  // ends with "QUIT", and a session cut short deletes nothing. Otherwise a
+  // deletion takes effect at once.
+  bool deletions_at_quit = false;
 };
 
 // One session's view of the mailbox: the login and the deletions so far,
@@ -42,19 +49,32 @@ class TMailboxState {
  public:
   explicit TMailboxState(TMailbox mailbox)
       : mailbox_(std::move(mailbox)),
-        deleted_(mailbox_.messages.size(), false) {}
-
-  // A new connection: logged out again.
-  void Restart() {
-    user_.clear();
-    logged_in_ = false;
+        deleted_(mailbox_.messages.size(), false),
+        pending_(mailbox_.messages.size(), false) {
+    mailbox_.uids.resize(mailbox_.messages.size());
+    for (size_t i = 0; i < mailbox_.uids.size(); ++i) {
+      if (mailbox_.uids[i].empty())
+        mailbox_.uids[i] = "uid-" + std::to_string(i + 1);
+    }
   }
+
+  // A new connection: logged out again; the deletions that took effect
+  // are gone and the rest numbered anew, those still pending are taken back.
+  void Restart();
   // `command` is the line without its line end.
   TReaction Answer(const std::string& command);
+  // The messages not deleted, with their ids, as the mailbox a next server
+  // starts from (numbered anew, as a real server numbers them).
+  TMailbox Remaining() const;
 
  private:
+  bool Gone(size_t index) const { return deleted_[index] || pending_[index]; }
+  // The multi-line answer to "UIDL" or "LIST" without a number.
+  TReaction Listing(bool ids) const;
+
   TMailbox mailbox_;
   std::vector<bool> deleted_;
+  std::vector<bool> pending_;
   std::string user_;
   bool logged_in_ = false;
 };

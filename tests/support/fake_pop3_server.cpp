@@ -48,6 +48,11 @@ std::vector<std::string> TFakePop3Server::Received() {
   return received_;
 }
 
+TMailbox TFakePop3Server::Remaining() {
+  Stop();
+  return mailbox_.Remaining();
+}
+
 bool TFakePop3Server::HasReceived(const std::string& line) {
   std::lock_guard<std::mutex> lock(mutex_);
   for (const std::string& r : received_) {
@@ -89,12 +94,17 @@ void TFakePop3Server::Session(int fd) {
       std::string command = line.substr(0, line.size() - 1);  // drop LF
       if (!command.empty() && command.back() == '\r')
         command.pop_back();
+      std::optional<TReaction> hooked;
+      if (hook_)
+        hooked = hook_(command);
       // The mailbox state follows every command; a scripted reaction only
       // replaces what is sent back.
       TReaction reaction = mailbox_.Answer(command);
       auto it = reactions_.find(command);
       if (it != reactions_.end())
         reaction = it->second;
+      if (hooked)
+        reaction = *hooked;
       auto delay = delays_.find(command);
       if (delay != delays_.end()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(delay->second));
@@ -180,9 +190,8 @@ TRefusingAddress::TRefusingAddress()
 
 // Only listeners share with TIME_WAIT leftovers; the refusing holder must
 // keep every other socket off its address.
-TRefusingAddress::TRefusingAddress(std::uint16_t port) : port_(port) {
-  // In the body: the address is filled in, so it must exist first.
-  fd_ = BindFirstFreeLoopback(port, false, address_);
+TRefusingAddress::TRefusingAddress(std::uint16_t port)
+    : fd_(BindFirstFreeLoopback(port, false, address_)), port_(port) {
   if (fd_ < 0)
     throw BindFailure("cannot bind a loopback address", errno);
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,12 @@ class TFakePop3Server {
   void DelayBefore(const std::string& command, int ms) {
     delays_[command] = ms;
   }
+  // Calls `hook` on the server's thread with every command line received,
+  // before it is answered: the test's chance to act at that step (kill the
+  // client, start a second one). A reaction it returns replaces the answer
+  // as one set with On would.
+  using THook = std::function<std::optional<TReaction>(const std::string&)>;
+  void OnEveryCommand(THook hook) { hook_ = std::move(hook); }
 
   // Listens on 127.0.0.1 at a free port and starts serving.
   void Start();
@@ -57,6 +65,9 @@ class TFakePop3Server {
   // Received() it leaves the server running.
   bool HasReceived(const std::string& line);
   int Connections();
+  // The mailbox as a next server would start from it: the messages not
+  // deleted, with their ids. Stops the server first.
+  TMailbox Remaining();
 
  private:
   void Serve();
@@ -69,6 +80,7 @@ class TFakePop3Server {
   TReaction greeting_ = TReaction::Reply("+OK ready");
   std::map<std::string, TReaction> reactions_;
   std::map<std::string, int> delays_;
+  THook hook_;
   TFakeServerCore core_;
   std::mutex mutex_;
   std::vector<std::string> received_;

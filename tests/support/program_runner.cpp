@@ -132,7 +132,8 @@ std::vector<std::string> ChildEnvironment(
 
 // Reads both pipes until they close, killing the child at the deadline.
 void Collect(pid_t pid, int out_fd, int err_fd, Clock::time_point deadline,
-             const std::function<bool()>& stop_when, TRunResult& result) {
+             const TRunOptions& options, TRunResult& result) {
+  const std::function<bool()>& stop_when = options.stop_when;
   constexpr auto kPoll = std::chrono::milliseconds(20);
   constexpr auto kDrain = std::chrono::milliseconds(200);
   bool stopping = false;
@@ -164,6 +165,8 @@ void Collect(pid_t pid, int out_fd, int err_fd, Clock::time_point deadline,
       ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
       if (n > 0) {
         sinks[i]->append(buffer, static_cast<size_t>(n));
+        if (i == 0 && options.output_seen)
+          options.output_seen(pid, result.out);
       } else if (n == 0 || errno != EINTR) {
         fds[i].fd = -1;
       }
@@ -231,8 +234,9 @@ TRunResult RunProgram(const std::string& path, const TRunOptions& options) {
     CloseFd(err_pipe.read);
     throw std::runtime_error("fork failed");
   }
-  Collect(pid, out_pipe.read, err_pipe.read, deadline, options.stop_when,
-          result);
+  if (options.started)
+    options.started(pid);
+  Collect(pid, out_pipe.read, err_pipe.read, deadline, options, result);
   CloseFd(out_pipe.read);
   CloseFd(err_pipe.read);
   WaitForChild(pid, deadline, result);

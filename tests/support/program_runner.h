@@ -23,6 +23,11 @@ struct TRunOptions {
   // A child still running after this long is killed, so a hang fails the
   // test instead of blocking the whole run.
   std::chrono::milliseconds deadline{20000};
+  // Called with the child's process id once it is started.
+  std::function<void(int pid)> started;
+  // Called whenever standard output bytes arrived (kCapture), with the
+  // child's process id and all of them so far.
+  std::function<void(int pid, const std::string& out)> output_seen;
   // Polled while the child runs; once it holds, the child is killed after a
   // short drain of what it has already written. Lets a test stop a run at an
   // event it can observe instead of betting on a time.
