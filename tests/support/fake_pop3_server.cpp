@@ -190,8 +190,9 @@ TRefusingAddress::TRefusingAddress()
 
 // Only listeners share with TIME_WAIT leftovers; the refusing holder must
 // keep every other socket off its address.
-TRefusingAddress::TRefusingAddress(std::uint16_t port)
-    : fd_(BindFirstFreeLoopback(port, false, address_)), port_(port) {
+TRefusingAddress::TRefusingAddress(std::uint16_t port) : port_(port) {
+  // In the body: the address is filled in, so it must exist first.
+  fd_ = BindFirstFreeLoopback(port, false, address_);
   if (fd_ < 0)
     throw BindFailure("cannot bind a loopback address", errno);
 }
