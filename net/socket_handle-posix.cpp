@@ -122,6 +122,10 @@ bool TIdSocketHandle::Bind(const std::string& address, std::uint16_t port) {
                 length) == 0;
 }
 
+bool TIdSocketHandle::Listen(int backlog) {
+  return ::listen(Fd(handle_), backlog) == 0;
+}
+
 bool TIdSocketHandle::Connect(const std::string& address, std::uint16_t port) {
   sockaddr_storage peer;
   socklen_t length = 0;

@@ -129,6 +129,10 @@ bool TIdSocketHandle::Bind(const std::string& address, std::uint16_t port) {
                 length) == 0;
 }
 
+bool TIdSocketHandle::Listen(int backlog) {
+  return ::listen(Sock(handle_), backlog) == 0;
+}
+
 bool TIdSocketHandle::Connect(const std::string& address, std::uint16_t port) {
   sockaddr_storage peer;
   int length = 0;

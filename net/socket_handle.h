@@ -47,6 +47,9 @@ class TIdSocketHandle {
   // Addresses are numeric texts of the socket's family (FillAddress); the
   // empty text binds to any address.
   bool Bind(const std::string& address, std::uint16_t port);
+  // Takes connects into the system's queue of `backlog` places: the socket
+  // is then a peer that answers them without being asked to.
+  bool Listen(int backlog);
   // Starts connecting without waiting for the peer: true when the connect
   // is done or under way (wait with Writable, then FinishConnect), false
   // when it failed at once.
