@@ -37,5 +37,6 @@ bool ApplyConnectionSettings(const TRunSettings& settings, TIdPOP3& client) {
   client.TLS = *mode;
   client.Port = port;
   client.CAFile = settings.CAFile;
+  client.Pipelining = settings.Pipelining;
   return true;
 }

@@ -60,6 +60,7 @@ constexpr TSwitch kSwitches[] = {
     {"--tls", false, [](S& s, V) { s.TLS = "implicit"; }},
     {"--starttls", false, [](S& s, V) { s.TLS = "starttls"; }},
     {"--cafile", true, [](S& s, V v) { s.CAFile = v; }},
+    {"--pipelining", false, [](S& s, V) { s.Pipelining = true; }},
 };
 
 const TSwitch* MatchSwitch(std::string_view arg) {
@@ -106,6 +107,7 @@ void ApplyIni(const TIniReader& ini, TRunSettings& settings) {
   settings.Port = ini.FindInteger(kSection, "Port");
   settings.TLS = ini.ReadString(kSection, "TLS", "");
   settings.CAFile = ini.ReadString(kSection, "CAFile", "");
+  settings.Pipelining = ini.ReadBool(kSection, "Pipelining", false);
 }
 
 void ReadIniFiles(const std::vector<std::string>& args, TIniSource& source,

@@ -4,6 +4,7 @@
 
 #include "app/console.h"
 #include "app/exit_status.h"
+#include "app/fetch_plan.h"
 #include "app/settings.h"
 #include "app/watchdog.h"
 #include "message/message.h"
@@ -51,4 +52,6 @@ class TFetchRun {
 
   const TRunSettings& settings_;
   TRunObjects objects_;
+  // What the loop now running will send, for a session that sends ahead.
+  TFetchPlan plan_;
 };

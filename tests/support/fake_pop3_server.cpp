@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -85,6 +86,18 @@ void TFakePop3Server::Start() {
   if (pipe2(wake_, O_CLOEXEC) != 0)
     throw std::runtime_error("pipe2 failed");
   listen_fd_ = BindFreeLoopback(true, address_);
+  if (small_buffers_) {
+    // Set on the listener, so the accepted socket starts with them and the
+    // client is told the small segment size in the handshake (which keeps
+    // its sending buffer small too). Small segments wait for delayed
+    // acknowledgements unless sent at once.
+    int small = 1;
+    int segment = 536;
+    int on = 1;
+    setsockopt(listen_fd_, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    setsockopt(listen_fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    setsockopt(listen_fd_, IPPROTO_TCP, TCP_MAXSEG, &segment, sizeof segment);
+  }
   thread_ = std::thread([this] { Serve(); });
 }
 
@@ -101,6 +114,12 @@ std::vector<std::string> TFakePop3Server::Received() {
   Stop();
   std::lock_guard<std::mutex> lock(mutex_);
   return received_;
+}
+
+std::vector<std::string> TFakePop3Server::ReceivedAhead() {
+  Stop();
+  std::lock_guard<std::mutex> lock(mutex_);
+  return received_ahead_;
 }
 
 int TFakePop3Server::Connections() {
@@ -135,6 +154,11 @@ void TFakePop3Server::Session(int fd) {
   std::string pending;
   std::vector<std::string> lines;
   while (ReadLines(fd, pending, lines)) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      received_ahead_.insert(received_ahead_.end(), lines.begin() + 1,
+                             lines.end());
+    }
     for (const auto& line : lines) {
       std::string command = line.substr(0, line.size() - 1);  // drop LF
       if (!command.empty() && command.back() == '\r')

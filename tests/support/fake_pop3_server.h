@@ -33,6 +33,11 @@ class TFakePop3Server {
     delays_[command] = ms;
   }
 
+  // Gives the connection the smallest receiving buffer and segments the
+  // system allows, so a client that writes much without reading blocks
+  // early.
+  void UseSmallBuffers() { small_buffers_ = true; }
+
   // Binds the first free 127.0.0.N:110, N from 2 up, and starts serving.
   void Start();
   // Lets the client finish (it normally has exited already), then joins the
@@ -43,6 +48,9 @@ class TFakePop3Server {
   // Every line received over all connections, each with its line end
   // exactly as sent. Stops the server first so nothing is still in flight.
   std::vector<std::string> Received();
+  // The lines that arrived in one read behind a line not yet answered:
+  // sent before the reply to an earlier command, so surely sent ahead.
+  std::vector<std::string> ReceivedAhead();
   int Connections();
 
  private:
@@ -63,7 +71,9 @@ class TFakePop3Server {
   std::atomic<bool> stopping_{false};
   std::mutex mutex_;
   std::vector<std::string> received_;
+  std::vector<std::string> received_ahead_;
   int connections_ = 0;
+  bool small_buffers_ = false;
 };
 
 // Holds 127.0.0.N:110 bound but not listening, so a connection to it is
