@@ -37,7 +37,21 @@ void TFetchRun::Execute() {
   } else {
     PrintMessages(count);
   }
-  objects_.client.CloseConnection();
+  Quit();
+}
+
+void TFetchRun::Quit() {
+  if (last_deleted_ == 0) {
+    objects_.client.CloseConnection();
+    return;
+  }
+  // The watchdog is disarmed here, as for the reply to "DELE"; the
+  // connection's bound on silence limits the wait.
+  try {
+    objects_.client.CloseConnectionConfirmed();
+  } catch (...) {
+    Fail(last_deleted_, deletion_failure_, ExitCode::DeleteFailed);
+  }
 }
 
 void TFetchRun::Connect() {
@@ -131,6 +145,8 @@ void TFetchRun::DeleteAfterPrint(std::int32_t number, const char* failure) {
   } catch (...) {
     Fail(number, failure, ExitCode::DeleteFailed);
   }
+  last_deleted_ = number;
+  deletion_failure_ = failure;
 }
 
 void TFetchRun::Fail(std::int32_t number, const char* text, ExitCode code) {

@@ -39,6 +39,10 @@ class TFetchRun {
   void PrintSizes(std::int32_t count);
   void PrintMessages(std::int32_t count);
   void PrintBoundary();
+  // Ends the session. After an accepted deletion the answer to "Quit" is
+  // awaited: anything but "+OK" may mean the deletions never happened, and
+  // ends the run with code 3 and the last deletion's failure line.
+  void Quit();
   // Deletes `number` once everything printed so far has surely reached
   // standard output; a refusal ends the run with code 3 and `failure`.
   void DeleteAfterPrint(std::int32_t number, const char* failure);
@@ -52,6 +56,10 @@ class TFetchRun {
 
   const TRunSettings& settings_;
   TRunObjects objects_;
+  // The last message whose deletion the server accepted (0: none yet), and
+  // the line that tells its deletion failed.
+  std::int32_t last_deleted_ = 0;
+  const char* deletion_failure_ = nullptr;
   // What the loop now running will send, for a session that sends ahead.
   TFetchPlan plan_;
 };

@@ -56,3 +56,8 @@ class EIdSocketError : public EIdException {
  private:
   std::int32_t error_number_;
 };
+
+// An HTTP response that cannot be read: not HTTP/1.x, a framing that does
+// not add up, a size over the reader's limits, or a stream that ended
+// before the response did. The message never quotes the response.
+VELDIN_EXCEPTION(EIdHTTPProtocolError, EIdException);

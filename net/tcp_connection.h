@@ -63,9 +63,11 @@ class TIdTCPConnection : public TIdComponent {
   // Reads lines up to one equal to `delimiter` (dropped) and hands each to
   // `destination`: a TStrings gets it appended, a TStream its bytes and
   // CR LF, null nothing; any other object raises EIdObjectTypeNotSupported.
-  // `reduceDots` turns a leading ".." into ".".
-  void CaptureLines(TObject* destination, const std::string& delimiter,
-                    bool reduceDots);
+  // `reduceDots` turns a leading ".." into ".". When `answerEnd` is given,
+  // a line equal to it (as sent) ends the capture too, and is dropped; the
+  // result is true when that line ended it.
+  bool CaptureLines(TObject* destination, const std::string& delimiter,
+                    bool reduceDots, const std::string* answerEnd = nullptr);
 
   void WriteBytes(const char* bytes, std::ptrdiff_t length);
   std::size_t InputSize() const { return input_.Size(); }

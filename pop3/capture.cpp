@@ -40,9 +40,10 @@ bool TakesOver(const TLineSink& sink, std::string_view line) {
 
 }  // namespace
 
-void TIdTCPConnection::CaptureLines(TObject* destination,
+bool TIdTCPConnection::CaptureLines(TObject* destination,
                                     const std::string& delimiter,
-                                    bool reduceDots) {
+                                    bool reduceDots,
+                                    const std::string* answerEnd) {
   TWorkSpan span(Work(), TWorkMode::wmRead, 0);
   const TLineSink sink(destination);
   for (;;) {
@@ -54,11 +55,12 @@ void TIdTCPConnection::CaptureLines(TObject* destination,
     std::size_t taken = PeekLine(line);
     std::size_t passed = 0;
     do {
-      // The delimiter test sees the line as sent, before any dot is removed.
-      if (line == delimiter) {
+      // The end tests see the line as sent, before any dot is removed.
+      const bool ends_answer = answerEnd != nullptr && line == *answerEnd;
+      if (ends_answer || line == delimiter) {
         CountLineTaken(taken);
         DropCountedLines(passed + taken);
-        return;
+        return ends_answer;
       }
       if (reduceDots && line.size() >= 2 && line[0] == '.' && line[1] == '.')
         line.remove_prefix(1);

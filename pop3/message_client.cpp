@@ -1,7 +1,10 @@
 #include "pop3/message_client.h"
 
-void TIdMessageClient::ReadMessageHeader(TIdMessage& message,
-                                         const std::string& endMarker) {
-  CaptureLines(&message.HeaderLines(), endMarker, true);
+bool TIdMessageClient::ReadMessageHeader(TIdMessage& message,
+                                         const std::string& endMarker,
+                                         const std::string* answerEnd) {
+  const bool answer_over =
+      CaptureLines(&message.HeaderLines(), endMarker, true, answerEnd);
   message.FillHeaderFields();
+  return answer_over;
 }

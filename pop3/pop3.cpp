@@ -64,6 +64,19 @@ void TIdPOP3::CloseConnection() {
   }
 }
 
+void TIdPOP3::CloseConnectionConfirmed() {
+  std::exception_ptr failure;
+  try {
+    SendCommand("Quit", ReplyCodeOk);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  TIdMessageClient::CloseConnection();
+  if (failure) {
+    std::rethrow_exception(failure);
+  }
+}
+
 std::int32_t TIdPOP3::GetMessageCount() {
   SendCommand("STAT", ReplyCodeOk);
   const std::string line = LastReplyLine();
@@ -93,7 +106,12 @@ std::int32_t TIdPOP3::FetchMessageSize(std::int32_t number) {
 bool TIdPOP3::FetchHeader(std::int32_t number, TIdMessage& message) {
   try {
     Exchange(WithNumber("TOP ", number) + " 0", ReplyCodeOk);
-    ReadMessageHeader(message, "");
+    // A message that is only a header block has no empty line after it:
+    // the answer's "." line then ends the block, and the answer with it.
+    static const std::string kAnswerEnd = ".";
+    if (ReadMessageHeader(message, "", &kAnswerEnd)) {
+      return true;
+    }
     std::string line;
     do {
       line = ReadLine();

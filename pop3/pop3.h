@@ -34,11 +34,17 @@ class TIdPOP3 : public TIdMessageClient {
   // Writes "Quit" without waiting for an answer, then releases the socket;
   // a failed write reaches the caller after the release.
   void CloseConnection() override;
+  // Writes "Quit" and reads the answer before releasing the socket: the
+  // server removes the deleted messages only when it processes "Quit", and
+  // only "+OK" says it did. A refusal, a closed connection or a silent
+  // server raises, after the release.
+  void CloseConnectionConfirmed();
 
   std::int32_t GetMessageCount();
   // -1 on any failure.
   std::int32_t FetchMessageSize(std::int32_t number);
-  // True when the "." line follows the header block; false on any failure.
+  // True when the "." line follows the header block or ends it (a message
+  // that is only a header block); false on any failure.
   bool FetchHeader(std::int32_t number, TIdMessage& message);
   // False when the server refused; transport failures raise.
   bool FetchRawMessage(std::int32_t number, TStrings& lines);

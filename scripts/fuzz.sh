@@ -15,7 +15,8 @@ seconds="${1:-30}"
 shift || true
 targets=("$@")
 if [ "${#targets[@]}" -eq 0 ]; then
-  targets=(fuzz_convert fuzz_ini fuzz_switches fuzz_header fuzz_reply_capture)
+  targets=(fuzz_convert fuzz_ini fuzz_switches fuzz_header fuzz_reply_capture
+           fuzz_http_response)
 fi
 
 bash scripts/install-deps.sh

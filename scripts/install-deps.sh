@@ -13,10 +13,11 @@ SUDO=""
 # clang and its run-time library build the libFuzzer targets (scripts/fuzz.sh);
 # curl and GNU time are the peer and the meter of bench/compare.py and
 # bench/tls_bench.sh. libssl-dev: encrypted sessions; ca-certificates: the
-# system's trust store; openssl: throw-away test certificates; dpkg-dev and
-# man-db: the package and man page checks.
+# system's trust store; openssl: throw-away test certificates; dpkg-dev,
+# lintian and man-db: the package and man page checks; nlohmann-json3-dev:
+# reading what token endpoints answer (header-only, also for the cross build).
 packages=(cmake g++ make googletest libgtest-dev libgmock-dev clang libclang-rt-14-dev curl time
-  libssl-dev ca-certificates openssl dpkg-dev man-db)
+  libssl-dev ca-certificates openssl dpkg-dev lintian man-db nlohmann-json3-dev)
 if [ "${1:-}" = "--windows" ]; then
   # googletest (above) holds the sources the cross build compiles; locales
   # holds the definitions the Wine session's Shift JIS locale is built from;

@@ -1,9 +1,10 @@
 #!/bin/bash
 # Writes a sample Maildir whose messages exercise what a POP3 client must get
-# right: dot-stuffed lines, empty bodies and empty last lines, a very long
-# line, 8-bit and code page 932 bytes, encoded and folded headers. Files use
-# LF line ends only (the server sends CR LF). The output is the same bytes on
-# every run: fixed names, fixed contents, no clock or randomness.
+# right: dot-stuffed lines, empty bodies and empty last lines, a message that
+# is only a header block, a very long line, 8-bit and code page 932 bytes,
+# encoded and folded headers. Files use LF line ends only (the server sends
+# CR LF). The output is the same bytes on every run: fixed names, fixed
+# contents, no clock or randomness.
 #
 #   make-sample-maildir.sh MAILDIR
 #
@@ -75,20 +76,28 @@ next_message
   printf '\n'
 } >"$file"
 
-# 4: the last line of the body is empty.
+# 4: only a header block: no empty line after it and no body, as
+# notifications often are. The server's answer to "TOP n 0" then ends with
+# "." right after the header lines.
 next_message
 {
-  headers "Empty last line" 4
+  headers "Header only" 4
+} >"$file"
+
+# 5: the last line of the body is empty.
+next_message
+{
+  headers "Empty last line" 5
   printf 'Content-Type: text/plain; charset=US-ASCII\n\n'
   printf 'the line after this one is empty\n'
   printf '\n'
 } >"$file"
 
-# 5: one line of 140000 bytes (numbered so that a lost or doubled piece
+# 6: one line of 140000 bytes (numbered so that a lost or doubled piece
 # shows), between two short lines.
 next_message
 {
-  headers "Long line" 5
+  headers "Long line" 6
   printf 'Content-Type: text/plain; charset=US-ASCII\n\n'
   printf 'before the long line\n'
   seq -f '%07g' 1 20000 | tr -d '\n'
@@ -96,11 +105,11 @@ next_message
   printf 'after the long line\n'
 } >"$file"
 
-# 6: 8-bit bytes: every byte value except NUL, CR and LF, in one header
+# 7: 8-bit bytes: every byte value except NUL, CR and LF, in one header
 # and in the body, plus a lone CR inside a line.
 next_message
 {
-  headers "8-bit bytes" 6
+  headers "8-bit bytes" 7
   printf 'Content-Type: application/octet-stream\n'
   printf 'X-Raw: \xa0\xb1\xc2\xd3\xe4\xf5\xff\n\n'
   for ((b = 1; b < 256; b++)); do
@@ -114,10 +123,10 @@ next_message
   printf '\xff\xfe.\xff\n'
 } >"$file"
 
-# 7: a code page 932 (Shift_JIS) body, with trail bytes 0x5C among them.
+# 8: a code page 932 (Shift_JIS) body, with trail bytes 0x5C among them.
 next_message
 {
-  headers "Shift_JIS body" 7
+  headers "Shift_JIS body" 8
   printf 'Content-Type: text/plain; charset=Shift_JIS\n'
   printf 'Content-Transfer-Encoding: 8bit\n\n'
   # 日本語のメール本文です。
@@ -128,12 +137,12 @@ next_message
   printf '\x89\xfc\x8d\x73\x83\x52\x81\x5b\x83\x68\x82\xcd\x4c\x46\x82\xcc\x82\xdd\x81\x69\x83\x54\x81\x5b\x83\x6f\x82\xaa\x43\x52\x4c\x46\x82\xc5\x91\x97\x82\xe9\x81\x6a\x81\x42\n'
 } >"$file"
 
-# 8: a B-encoded ISO-2022-JP Subject (日本語の件名) and folded headers,
+# 9: a B-encoded ISO-2022-JP Subject (日本語の件名) and folded headers,
 # one continued with a space, one with a TAB.
 next_message
 {
   printf 'Return-Path: <sender@example.test>\n'
-  printf 'Date: Mon, 8 Jan 2024 10:00:00 +0900\n'
+  printf 'Date: Mon, 9 Jan 2024 10:00:00 +0900\n'
   printf 'From: "Sender, Sample" <sender@example.test>\n'
   printf 'To: receiver@example.test,\n'
   printf '\t"Second, Receiver" <second@example.test>\n'
@@ -146,10 +155,10 @@ next_message
   printf 'The Subject of this message is encoded.\n'
 } >"$file"
 
-# 9: a short last message, so that the counts differ from message 8's.
+# 10: a short last message, so that the counts differ from message 9's.
 next_message
 {
-  headers "Last" 9
+  headers "Last" 10
   printf 'Content-Type: text/plain; charset=US-ASCII\n\n'
   printf 'the end\n'
 } >"$file"

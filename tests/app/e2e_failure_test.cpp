@@ -97,6 +97,29 @@ std::vector<TScriptCase> ScriptCases() {
        P(3) + P(2) + P(1), ErrLine(1, texts::kDeleteFailedInLoop),
        AfterLogin({"STAT", "RETR 3", "DELE 3", "RETR 2", "DELE 2", "RETR 1",
                    "DELE 1"})},
+      // The answer to "Quit" after an accepted deletion: anything but "+OK"
+      // may mean the deletions never happened, exit code 3 with the line of
+      // the last message deleted
+      {"QuitRefusedAfterDeletionsInLoop", {},
+       {{"Quit", R::Close("-ERR some deleted messages not removed\r\n")}}, {"-d"}, 3,
+       P(3) + P(2) + P(1), ErrLine(1, texts::kDeleteFailedInLoop),
+       AfterLogin({"STAT", "RETR 3", "DELE 3", "RETR 2", "DELE 2", "RETR 1", "DELE 1",
+                   "Quit"})},
+      {"QuitRefusedAfterSingleDeletion", {}, {{"Quit", R::Close("-ERR not removed\r\n")}},
+       {"-r", "2", "-d"}, 3, P(2), ErrLine(2, texts::kDeleteFailed),
+       AfterLogin({"STAT", "RETR 2", "DELE 2", "Quit"})},
+      {"QuitUnansweredConnectionClosed", {}, {{"Quit", R::Close()}}, {"-r", "3", "-d"}, 3,
+       P(3), ErrLine(3, texts::kDeleteFailed), AfterLogin({"STAT", "RETR 3", "DELE 3", "Quit"})},
+      {"QuitAcceptedAfterSingleDeletion", {}, {{"Quit", R::Close("+OK 1 removed\r\n")}},
+       {"-r", "2", "-d"}, 0, P(2), "", AfterLogin({"STAT", "RETR 2", "DELE 2", "Quit"})},
+      // Without an accepted deletion the answer is not read at all
+      {"QuitRefusedWithoutDelete", {}, {{"Quit", R::Close("-ERR no\r\n")}}, {"-r", "2"}, 0,
+       P(2), "", AfterLogin({"STAT", "RETR 2", "Quit"})},
+      {"QuitSilentWithoutDelete", {}, {{"Quit", R::Stall()}}, {"-r", "2"}, 0, P(2), "",
+       AfterLogin({"STAT", "RETR 2", "Quit"})},
+      {"QuitRefusedDeleteInSizeMode", {}, {{"Quit", R::Close("-ERR no\r\n")}}, {"-m", "-d"},
+       0, SizeLine(1) + SizeLine(2) + SizeLine(3), "",
+       AfterLogin({"STAT", "LIST 1", "LIST 2", "LIST 3", "Quit"})},
       // The count
       {"CountFromStatIgnoresSize", {}, {{"STAT", R::Reply("+OK 12 999")}}, {"-n"}, 0,
        "12\r\n", "", AfterLogin({"STAT", "Quit"})},

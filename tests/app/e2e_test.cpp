@@ -142,6 +142,51 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 // clang-format on
 
+// A message that is only a header block, without the empty line after it:
+// the server's answer to "TOP" ends with "." right after the header lines.
+// The block is printed with its empty line and the run goes on.
+struct THeaderOnlyCase {
+  std::string name;
+  std::vector<std::string> args;
+  std::string out;
+  std::vector<std::string> after_stat;
+};
+
+void PrintTo(const THeaderOnlyCase& c, std::ostream* os) { *os << c.name; }
+
+class HeaderOnlyTest : public ::testing::TestWithParam<THeaderOnlyCase> {};
+
+const std::string kHeaderOnly = "Subject: notice\r\nX-Empty:\r\n..x: y\r\n";
+const std::vector<std::string> kBoxWithHeaderOnly = {kBox[0], kHeaderOnly,
+                                                     kBox[2]};
+
+TEST_P(HeaderOnlyTest, PrintsTheBlockAndGoesOn) {
+  const THeaderOnlyCase& c = GetParam();
+  TFakePop3Server server(Mailbox(kBoxWithHeaderOnly));
+  server.Start();
+  TRunResult r = RunAgainst(server, c.args);
+  ExpectExited(r);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, c.out);
+  EXPECT_EQ(server.Received(),
+            Concat(Concat(AfterLogin({"STAT"}), c.after_stat), Lines({"Quit"})));
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Modes, HeaderOnlyTest,
+    ::testing::ValuesIn(std::vector<THeaderOnlyCase>{
+        {"HeadersLoop", {"-h", "-b", "--"},
+         "--\r\n" + H(1) + "--\r\n" + kHeaderOnly + kCrLf + "--\r\n" + H(3),
+         Lines({"TOP 1 0", "TOP 2 0", "TOP 3 0"})},
+        {"OneHeader", {"-h", "-r", "2"}, kHeaderOnly + kCrLf, Lines({"TOP 2 0"})},
+        {"WholeMessageUnchanged", {"-r", "2"}, kHeaderOnly + kCrLf,
+         Lines({"RETR 2"})},
+    }),
+    [](const auto& info) { return info.param.name; });
+// clang-format on
+
 // Message bodies reach standard output as the client must see them: stuffed
 // dots removed, nothing else changed.
 struct TBodyCase {

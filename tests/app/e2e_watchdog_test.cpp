@@ -29,9 +29,6 @@ std::vector<TScriptCase> SilenceCases() {
       {"StallInThirdHeader", {}, {{"TOP 3 0", R::Stall("+OK\r\nSubject: three\r\n")}},
        {"-h", "-b", "--", "-t", "1"}, 1, S + H(1) + S + H(2) + S, timed_out,
        AfterLogin({"STAT", "TOP 1 0", "TOP 2 0", "TOP 3 0"})},
-      // A "." right after the header lines does not end the header block.
-      {"HeaderEndedByDotAlone", {}, {{"TOP 1 0", R::Stall("+OK\r\nA: b\r\n.\r\n")}},
-       {"-h", "-t", "1"}, 1, "", timed_out, AfterLogin({"STAT", "TOP 1 0"})},
       {"StallInSingleMessage", {}, {{"RETR 2", R::Stall("+OK\r\nSubject: two\r\n")}},
        {"-r", "2", "-d", "-t", "1"}, 1, "", timed_out, AfterLogin({"STAT", "RETR 2"})},
       {"StallInSecondMessageOfLoop", {},
@@ -48,6 +45,11 @@ std::vector<TScriptCase> SilenceCases() {
       {"SilentDeletionSingle", {}, {{"DELE 2", R::Stall()}},
        {"-r", "2", "-d", "-t", "1"}, 3, P(2), ErrLine(2, texts::kDeleteFailed),
        AfterLogin({"STAT", "RETR 2", "DELE 2"})},
+      // So is the answer to "Quit" after a deletion was accepted.
+      {"SilentQuitAfterDeletion", {}, {{"Quit", R::Stall()}}, {"-d", "-t", "1"}, 3,
+       P(3) + P(2) + P(1), ErrLine(1, texts::kDeleteFailedInLoop),
+       AfterLogin({"STAT", "RETR 3", "DELE 3", "RETR 2", "DELE 2", "RETR 1", "DELE 1",
+                   "Quit"})},
   };
 }
 // clang-format on

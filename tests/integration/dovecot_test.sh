@@ -37,12 +37,18 @@ count_is() { printf '%d\r\n' "${#held[@]}" | want "count-$1"; }
 maildir_count() { find "$work/Maildir/cur" "$work/Maildir/new" -type f | wc -l; }
 maildir_holds() { [ "$(maildir_count)" -eq "$1" ]; }
 
-# The program ends the session without waiting for the server's answer to
-# "Quit", so the server may still be removing deleted files when the next
-# run connects. Wait (bounded) until the Maildir holds what is expected.
+# After a deletion the program waits for the server's answer to "Quit",
+# which the server sends once it has removed the files: the Maildir holds
+# what is expected as soon as the run has ended.
 check_maildir_count() {
-  eventually "$1" "the server's Maildir never held the ${#held[@]} messages expected" \
-    maildir_holds "${#held[@]}"
+  if maildir_holds "${#held[@]}"; then
+    passes=$((passes + 1))
+    echo "ok   $1"
+  else
+    echo "  $1: the Maildir holds $(maildir_count) messages, expected ${#held[@]}"
+    failures=$((failures + 1))
+    echo "FAIL $1"
+  fi
 }
 
 read_group() {

@@ -1,8 +1,9 @@
 #!/bin/bash
 # The installed tree and the Debian package: the program runs from where it
 # was installed, the man page renders cleanly and names every switch and
-# INI key, the completion is in place, and the package holds them all with
-# its library dependencies.
+# INI key, the completion and the licence are in place, and the package
+# holds them all with its library dependencies, is for the version its
+# changelog names last, and passes lintian without errors or warnings.
 #
 #   install_test.sh BUILD_DIR SOURCE_DIR
 set -uo pipefail
@@ -30,11 +31,11 @@ version=$("$work/prefix/bin/veldin" --version | tr -d '\r')
 [[ $version =~ ^veldin\ [0-9]+\.[0-9]+\.[0-9]+$ ]]
 verdict "installed-program-runs ($version)" $?
 
-page=$work/prefix/share/man/man1/veldin.1
+page=$work/prefix/share/man/man1/veldin.1.gz
 warnings=$(man --warnings -l "$page" 2>&1 >"$work/page.txt")
 [ -z "$warnings" ] && [ -s "$work/page.txt" ]
 verdict man-page-renders-without-warnings $? "$warnings"
-grep -q "${version#veldin }" "$page"
+zcat "$page" | grep -q "${version#veldin }"
 verdict man-page-carries-the-version $?
 
 missing=()
@@ -50,6 +51,10 @@ cmp -s "$source/dist/veldin.bash-completion" \
   "$work/prefix/share/bash-completion/completions/veldin"
 verdict completion-installed $?
 
+grep -q '^License: Expat$' "$work/prefix/share/doc/veldin/copyright" &&
+  zcat "$work/prefix/share/doc/veldin/changelog.gz" | grep -q "^## ${version#veldin } "
+verdict copyright-and-changelog-installed $?
+
 if command -v dpkg-deb >/dev/null; then
   (cd "$build" && cpack -G DEB -B "$work/package" >/dev/null 2>"$work/cpack.err")
   deb=$(ls "$work"/package/*.deb 2>/dev/null | head -1)
@@ -58,11 +63,23 @@ if command -v dpkg-deb >/dev/null; then
   if [ -n "$deb" ]; then
     contents=$(dpkg-deb -c "$deb")
     grep -q '\./usr/bin/veldin$' <<<"$contents" &&
-      grep -q '\./usr/share/man/man1/veldin\.1' <<<"$contents" &&
-      grep -q '\./usr/share/bash-completion/completions/veldin$' <<<"$contents"
-    verdict package-holds-program-page-and-completion $?
+      grep -q '\./usr/share/man/man1/veldin\.1\.gz$' <<<"$contents" &&
+      grep -q '\./usr/share/bash-completion/completions/veldin$' <<<"$contents" &&
+      grep -q '\./usr/share/doc/veldin/changelog\.Debian\.gz$' <<<"$contents"
+    verdict package-holds-program-page-completion-and-changelog $?
     dpkg-deb -f "$deb" Depends | grep -q 'libssl3'
     verdict package-depends-on-libssl $?
+    dpkg-deb -x "$deb" "$work/unpacked"
+    entry=$(zcat "$work/unpacked/usr/share/doc/veldin/changelog.Debian.gz" |
+      dpkg-parsechangelog -l- -S Version)
+    [ "$entry" = "$(dpkg-deb -f "$deb" Version)" ] && [ "${entry%-*}" = "${version#veldin }" ]
+    verdict "package-version-is-the-changelog's-newest ($entry)" $?
+    if command -v lintian >/dev/null; then
+      lintian --fail-on error,warning "$deb" >"$work/lintian.txt" 2>&1
+      verdict lintian-clean $? "$(grep -v 'running with root privileges' "$work/lintian.txt")"
+    else
+      echo "skip lintian-clean (lintian is not installed: scripts/install-deps.sh installs it)"
+    fi
   fi
 fi
 

@@ -65,6 +65,7 @@ last_line_is_dot() { [ "$(tail -n 1 "$1")" = . ]; }
 header_has_bytes() { head_block "$2" | grep -qP -- "$1"; }
 shift_jis_body() { header_has 'charset=Shift_JIS' "$1" && body_has_bytes '[\x81-\x9f\xe0-\xfc]\x5c' "$1"; }
 has_header_end() { grep -qx '' "$1"; }
+header_only() { ! has_header_end "$1" && head -n 1 "$1" | grep -q '^[A-Za-z-]*: '; }
 
 [ "${#files[@]}" -ge 2 ]
 verdict "several messages" $?
@@ -85,7 +86,8 @@ some_message "a header folded with a space" header_has '^ [^ ]'
 some_message "a header folded with a TAB" header_has $'^\t'
 every_message "LF line ends only on disk" no_crlf
 every_message "last line ended" ends_with_lf
-every_message "a header block ended by an empty line" has_header_end
+some_message "a header block ended by an empty line" has_header_end
+some_message "only a header block, no empty line after it" header_only
 
 echo "$passes passed, $failures failed"
 [ "$failures" -eq 0 ]

@@ -47,7 +47,11 @@ struct HeaderCase {
   std::vector<std::string> stored;
   std::string subject;
   std::string next_line;  // the first line left unread
+  bool dot_ends = false;   // "." given as the answer's end line
+  bool answer_over = false;
 };
+
+const std::string kAnswerEnd = ".";
 
 class HeaderBlockTest : public MessageClientTest,
                         public ::testing::WithParamInterface<HeaderCase> {};
@@ -56,7 +60,9 @@ TEST_P(HeaderBlockTest, StoresLinesUpToTheEmptyLine) {
   const HeaderCase& c = GetParam();
   server_.Send(c.wire).Stall(-1);
   Connect();
-  client_.ReadMessageHeader(message_, "");
+  EXPECT_EQ(client_.ReadMessageHeader(message_, "",
+                                      c.dot_ends ? &kAnswerEnd : nullptr),
+            c.answer_over);
   EXPECT_EQ(LinesOf(message_.HeaderLines()), c.stored);
   EXPECT_EQ(message_.Subject(), c.subject);
   EXPECT_EQ(client_.ReadLine(), c.next_line);
@@ -76,7 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {".x", "Subject: s"},
                    "s",
                    "."},
-        // A "." inside the block is a header line; the block goes on.
+        // Without an answer end, a "." inside the block is a header line
+        // and the block goes on.
         HeaderCase{"DotLineStored",
                    "Subject: a\r\n.\r\nTo: b\r\n\r\n.\r\n",
                    {"Subject: a", ".", "To: b"},
@@ -101,7 +108,37 @@ INSTANTIATE_TEST_SUITE_P(
                    "Subject: =?ISO-8859-1?Q?a=3Db_c?=\r\n\r\n.\r\n",
                    {"Subject: =?ISO-8859-1?Q?a=3Db_c?="},
                    "a=b c",
-                   "."}),
+                   "."},
+        // With the answer's end line given: a block that is the whole
+        // answer ends there, and the fields are filled.
+        HeaderCase{"HeaderOnlyEndedByAnswerEnd",
+                   "Subject: a\r\nTo: b\r\n.\r\nnext\r\n",
+                   {"Subject: a", "To: b"},
+                   "a",
+                   "next",
+                   true,
+                   true},
+        HeaderCase{"EmptyLineStillEndsFirst",
+                   "Subject: a\r\n\r\n.\r\n",
+                   {"Subject: a"},
+                   "a",
+                   ".",
+                   true,
+                   false},
+        HeaderCase{"StuffedDotIsNoAnswerEnd",
+                   "..\r\nSubject: a\r\n.\r\nnext\r\n",
+                   {".", "Subject: a"},
+                   "a",
+                   "next",
+                   true,
+                   true},
+        HeaderCase{"NothingBeforeAnswerEnd",
+                   ".\r\nnext\r\n",
+                   {},
+                   "",
+                   "next",
+                   true,
+                   true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MessageClientTest, AppendsAfterLinesAlreadyHeld) {
@@ -121,18 +158,6 @@ TEST_F(MessageClientTest, OtherEndMarkerEndsTheBlock) {
   EXPECT_EQ(LinesOf(message_.HeaderLines()),
             (std::vector<std::string>{"A: 1", ""}));
   EXPECT_EQ(client_.ReadLine(), "after");
-}
-
-TEST_F(MessageClientTest, DotLineDoesNotEndTheWait) {
-  // No empty line ever comes: the capture keeps waiting past the "." until
-  // the silence bound gives up, and the fields are never filled.
-  server_.Send("Subject: a\r\n.\r\n").Stall(-1);
-  Connect();
-  client_.ReadSilenceLimit = 300;
-  EXPECT_THROW(client_.ReadMessageHeader(message_, ""), EIdSocketError);
-  EXPECT_EQ(LinesOf(message_.HeaderLines()),
-            (std::vector<std::string>{"Subject: a", "."}));
-  EXPECT_EQ(message_.Subject(), "");
 }
 
 TEST_F(MessageClientTest, ClosedConnectionKeepsLinesAndSkipsFilling) {

@@ -188,6 +188,19 @@ INSTANTIATE_TEST_SUITE_P(
                       "TOP 7 0",
                       "true [Subject: a]",
                       kMark},
+        // A message that is only a header block: "." follows its lines.
+        OperationCase{"header_only",
+                      Header,
+                      {"+OK", "Subject: a", "To: b", "."},
+                      "TOP 7 0",
+                      "true [Subject: a][To: b]",
+                      kMark},
+        OperationCase{"header_only_bad_encoding",
+                      Header,
+                      {"+OK", "Subject: =?ISO-8859-1?Q?a=ZZ?=", "."},
+                      "TOP 7 0",
+                      "false [Subject: =?ISO-8859-1?Q?a=ZZ?=]",
+                      kMark},
         OperationCase{"header_refused",
                       Header,
                       {"-ERR no such message"},
@@ -401,6 +414,62 @@ TEST(Pop3SessionTest, QuitIsSixBytesAndReadsNothing) {
   ASSERT_TRUE(server.WaitForLines(3, 5000));
   EXPECT_EQ(server.ReceivedBytes(), "USER u\r\nPASS p\r\nQuit\r\n");
 }
+
+// The close that reads the answer to "Quit": only "+OK" returns; every
+// other ending raises, and the socket is released either way.
+struct ConfirmedQuitCase {
+  const char* name;
+  std::function<void(FakeLineServer&)> answer;
+  std::string outcome;
+};
+
+void PrintTo(const ConfirmedQuitCase& c, std::ostream* os) { *os << c.name; }
+
+class ConfirmedQuitTest : public ::testing::TestWithParam<ConfirmedQuitCase> {};
+
+TEST_P(ConfirmedQuitTest, ReturnsOnlyOnOk) {
+  const ConfirmedQuitCase& c = GetParam();
+  FakeLineServer server;
+  server.SendLine("+OK").ExpectLine().SendLine("+OK").ExpectLine().SendLine(
+      "+OK");
+  server.ExpectLine();
+  c.answer(server);
+  ASSERT_TRUE(server.Start());
+  TIdPOP3 client;
+  client.Host = "127.0.0.1";
+  client.Port = server.port();
+  client.ReadSilenceLimit = 300;
+  client.OpenConnection();
+  std::string outcome = "returned";
+  try {
+    client.CloseConnectionConfirmed();
+  } catch (const std::exception& e) {
+    outcome = Describe(e);
+  }
+  EXPECT_EQ(outcome, c.outcome);
+  EXPECT_FALSE(client.Binding().Allocated());
+  EXPECT_EQ(server.ReceivedLines(), (Lines{"USER ", "PASS ", "Quit"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, ConfirmedQuitTest,
+    ::testing::Values(
+        ConfirmedQuitCase{"ok",
+                          [](FakeLineServer& s) { s.SendLine("+OK bye"); },
+                          "returned"},
+        ConfirmedQuitCase{
+            "refused",
+            [](FakeLineServer& s) {
+              s.SendLine("-ERR some deleted messages not removed").Close();
+            },
+            "EIdProtocolReplyError: -ERR some deleted messages not removed "
+            "(code 0)"},
+        ConfirmedQuitCase{"closed", [](FakeLineServer& s) { s.Close(); },
+                          kClosed},
+        ConfirmedQuitCase{"silent", [](FakeLineServer& s) { s.Stall(-1); },
+                          "EIdSocketError: " +
+                              EIdSocketError(10060).Message()}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The failed connect runs the overridden close, whose "Quit" cannot be
 // written; that failure is dropped and the connect's own error comes out.

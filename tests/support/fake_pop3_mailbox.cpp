@@ -104,7 +104,8 @@ TReaction TMailboxState::Answer(const std::string& command) {
     return TReaction::Raw("+OK " + std::to_string(raw.size()) + " octets\r\n" +
                           Stuffed(lines));
   }
-  // TOP n k: the header, the empty line after it, then k body lines.
+  // TOP n k: the header, the empty line after it, then k body lines. A
+  // message that is only a header block has no empty line to send.
   size_t count_at = arg.find(' ');
   int body_lines = count_at == std::string::npos
                        ? -1
@@ -114,7 +115,8 @@ TReaction TMailboxState::Answer(const std::string& command) {
   std::vector<std::string> top;
   size_t i = 0;
   while (i < lines.size() && !lines[i].empty()) top.push_back(lines[i++]);
-  top.push_back("");
+  if (i < lines.size())
+    top.push_back("");
   for (++i; i < lines.size() && body_lines > 0; ++i, --body_lines) {
     top.push_back(lines[i]);
   }
