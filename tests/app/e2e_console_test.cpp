@@ -30,8 +30,8 @@ TEST_P(TerminalTest, ShowsEachStatementBeforeWaiting) {
   server.On(c.silent_at, TReaction::Stall());
   server.Start();
   TRunOptions options;
-  options.args = {"-s", server.Address(), "-u", "user",
-                  "-p", "secret",         "-t", "0"};
+  options.args =
+      Concat(ServerSwitches(server), {"-u", "user", "-p", "secret", "-t", "0"});
   options.args.insert(options.args.end(), c.args.begin(), c.args.end());
   options.stdout_target = TStdoutTarget::kTerminal;
   options.deadline = std::chrono::milliseconds(2000);
@@ -136,7 +136,7 @@ TEST_P(ErrorChannelFailTest, FailureLineEndsInReport) {
   TFakePop3Server server(Mailbox(kBox));
   server.Start();
   TRunOptions options;
-  options.args = {"-s", server.Address(), "-u", "user", "-p", "wrong"};
+  options.args = Concat(ServerSwitches(server), {"-u", "user", "-p", "wrong"});
   options.stderr_target = GetParam().target;
   TRunResult r = RunProgram(kProgram, options);
   ExpectExited(r);
@@ -200,7 +200,7 @@ TEST_P(ClosedErrorTest, ServerReceivesOnlyProtocolCommands) {
   }
   server.Start();
   TRunOptions options;
-  options.args = {"-s", server.Address(), "-u", "user", "-p", "secret"};
+  options.args = Concat(ServerSwitches(server), {"-u", "user", "-p", "secret"});
   options.args.insert(options.args.end(), c.args.begin(), c.args.end());
   options.stderr_target = TStdoutTarget::kClosed;
   TRunResult r = RunProgram(kProgram, options);

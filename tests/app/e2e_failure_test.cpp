@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, ScriptedServerTest,
 TEST(ConnectTest, RefusedConnectionIsAConnectError) {
   TRefusingAddress nobody;
   TRunResult r =
-      RunVeldin({"-s", nobody.Address(), "-u", "user", "-p", "secret"});
+      RunVeldin(Concat(ServerSwitches(nobody), {"-u", "user", "-p", "secret"}));
   ExpectExited(r);
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.err, ErrLine(texts::kConnectFailed));

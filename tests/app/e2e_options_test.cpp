@@ -16,16 +16,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
-// "$A" in an INI text stands for the server's address.
-std::string WithAddress(std::string text, const std::string& address) {
-  for (size_t at; (at = text.find("$A")) != std::string::npos;) {
-    text.replace(at, 2, address);
+// "$A" and "$P" in an INI text stand for the server's address and port.
+std::string WithServer(std::string text, const TFakePop3Server& server) {
+  for (const auto& [place, value] :
+       {std::pair<std::string, std::string>{"$A", server.Address()},
+        {"$P", std::to_string(server.Port())}}) {
+    for (size_t at; (at = text.find(place)) != std::string::npos;) {
+      text.replace(at, 2, value);
+    }
   }
   return text;
 }
 
-const std::string kNoPassword = "[VELDIN]\nSERVER=$A\nUSER=user\n";
+const std::string kNoPassword = "[VELDIN]\nSERVER=$A\nPort=$P\nUSER=user\n";
 const std::string kLogin = kNoPassword + "PASSWORD=secret\n";
 
 struct TIniCase {
@@ -54,10 +57,10 @@ std::vector<TIniCase> IniCases() {
       {"LoginFromFile", kLogin + "GetNumOnly=1\n", {"-i", "$I"}, "secret", 0, "3\r\n",
        count},
       {"NamesWithoutCase",
-       "[veldin]\nserver=$A\nuser=user\npassword=secret\ngetnumonly=1\n",
+       "[veldin]\nserver=$A\nport=$P\nuser=user\npassword=secret\ngetnumonly=1\n",
        {"-i", "$I"}, "secret", 0, "3\r\n", count},
       {"BlanksAroundNamesAndValuesTrimmed",
-       "[VELDIN]\n  SERVER  =  $A  \nUSER\t=\tuser\t\nPASSWORD = secret \n"
+       "[VELDIN]\n  SERVER  =  $A  \n  Port  =  $P  \nUSER\t=\tuser\t\nPASSWORD = secret \n"
        "GetNumOnly = 1\n",
        {"-i", "$I"}, "secret", 0, "3\r\n", count},
       {"DoubleQuotesRemoved", kNoPassword + "PASSWORD=\" se cret \"\nGetNumOnly=1\n",
@@ -69,7 +72,7 @@ std::vector<TIniCase> IniCases() {
       {"CommentLineIgnored", kLogin + ";GetNumOnly=1\n", {"-i", "$I"}, "secret", 0,
        whole, all},
       {"CarriageReturnLineEnds",
-       "[VELDIN]\r\nSERVER=$A\r\nUSER=user\r\nPASSWORD=secret\r\nGetNumOnly=1\r\n",
+       "[VELDIN]\r\nSERVER=$A\r\nPort=$P\r\nUSER=user\r\nPASSWORD=secret\r\nGetNumOnly=1\r\n",
        {"-i", "$I"}, "secret", 0, "3\r\n", count},
       {"OtherSectionIgnored", kLogin + "[OTHER]\nGetNumOnly=1\n", {"-i", "$I"},
        "secret", 0, whole, all},
@@ -95,7 +98,7 @@ std::vector<TIniCase> IniCases() {
       {"SwitchBeatsFileWhereverTheFileIsNamed", kLogin + "NumOfRcv=2\n",
        {"-r", "3", "-i", "$I"}, "secret", 0, P(3),
        LoggedIn({"STAT", "RETR 3", "Quit"})},
-      {"SwitchBeatsFileForLogin", "[VELDIN]\nSERVER=$A\nUSER=user\nPASSWORD=wrong\n",
+      {"SwitchBeatsFileForLogin", "[VELDIN]\nSERVER=$A\nPort=$P\nUSER=user\nPASSWORD=wrong\n",
        {"-i", "$I", "-p", "secret", "-n"}, "secret", 0, "3\r\n", count},
       {"FlagFromFileStays", kLogin + "GetNumOnly=1\n", {"-i", "$I", "-m"}, "secret",
        0, "3\r\n", count},
@@ -118,7 +121,7 @@ TEST_P(IniTest, SettingsTakeEffect) {
   TFakePop3Server server(box);
   server.Start();
   TTempDir dir;
-  std::string ini = dir.Write("a.ini", WithAddress(c.ini, server.Address()));
+  std::string ini = dir.Write("a.ini", WithServer(c.ini, server));
   std::vector<std::string> args;
   for (const auto& a : c.args) args.push_back(a == "$I" ? ini : a);
   TRunResult r = RunVeldin(args);
@@ -137,11 +140,11 @@ TEST(IniFilesTest, LastFileReplacesAllValues) {
   TFakePop3Server server(Mailbox(kBox));
   server.Start();
   TTempDir dir;
-  std::string first = dir.Write(
-      "first.ini",
-      WithAddress(kLogin + "GetHeaderOnly=1\nBoundary===\n", server.Address()));
-  std::string second = dir.Write(
-      "second.ini", WithAddress(kLogin + "NumOfRcv=2\n", server.Address()));
+  std::string first =
+      dir.Write("first.ini",
+                WithServer(kLogin + "GetHeaderOnly=1\nBoundary===\n", server));
+  std::string second =
+      dir.Write("second.ini", WithServer(kLogin + "NumOfRcv=2\n", server));
   TRunResult r = RunVeldin({"-i", first, "-i", second});
   ExpectExited(r);
   EXPECT_EQ(r.exit_code, 0);
@@ -165,11 +168,10 @@ TEST_P(IniLookupTest, FindsOrSkipsSilently) {
   TFakePop3Server server(Mailbox(kBox));
   server.Start();
   TTempDir dir;
-  dir.Write("count.ini",
-            WithAddress(kLogin + "GetNumOnly=1\n", server.Address()));
+  dir.Write("count.ini", WithServer(kLogin + "GetNumOnly=1\n", server));
   fs::create_directory(dir.Path() + "/folder.ini");
   TRunOptions options;
-  options.args = {"-s", server.Address(), "-u", "user", "-p", "secret"};
+  options.args = Concat(ServerSwitches(server), {"-u", "user", "-p", "secret"});
   options.args.insert(options.args.end(), GetParam().args.begin(),
                       GetParam().args.end());
   options.working_dir = dir.Path();
@@ -216,7 +218,7 @@ TEST_P(LoginTest, SendsCredentialsAsGiven) {
   box.password = c.password;
   TFakePop3Server server(box);
   server.Start();
-  std::vector<std::string> args = {"-s", server.Address(), "-n"};
+  std::vector<std::string> args = Concat(ServerSwitches(server), {"-n"});
   args.insert(args.end(), c.args.begin(), c.args.end());
   TRunResult r = RunVeldin(args);
   ExpectExited(r);
@@ -244,11 +246,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The host: the last "-s" counts; none at all cannot connect.
 TEST(HostTest, LaterServerSwitchWins) {
-  TRefusingAddress nobody;
   TFakePop3Server server(Mailbox(kBox));
   server.Start();
+  TRefusingAddress nobody(server.Port());
   TRunResult r = RunVeldin({"-s", nobody.Address(), "-u", "user", "-p",
-                            "secret", "-n", "-s", server.Address()});
+                            "secret", "-n", "-s", server.Address(), "--port",
+                            std::to_string(server.Port())});
   ExpectExited(r);
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out, "3\r\n");

@@ -6,8 +6,8 @@ namespace e2e {
 
 TRunResult RunAgainst(const TFakePop3Server& server,
                       std::vector<std::string> args, TStdoutTarget target) {
-  std::vector<std::string> all = {"-s", server.Address(), "-u", "user",
-                                  "-p", "secret"};
+  std::vector<std::string> all = ServerSwitches(server);
+  for (const char* login : {"-u", "user", "-p", "secret"}) all.push_back(login);
   all.insert(all.end(), args.begin(), args.end());
   return RunVeldin(std::move(all), target);
 }

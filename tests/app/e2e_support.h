@@ -104,6 +104,19 @@ inline void PrintTo(const TScriptCase& c, std::ostream* os) { *os << c.name; }
 // command lines the server received; the result is for further checks.
 TRunResult RunScriptCase(const TScriptCase& c);
 
+// The switches that point a run at `place` (a fake server, a refusing or an
+// unanswered address): its address, and its port unless that is the
+// default one, so a run against the standard port shows the default.
+template <class TPlace>
+std::vector<std::string> ServerSwitches(const TPlace& place) {
+  std::vector<std::string> switches = {"-s", place.Address()};
+  if (place.Port() != kStandardPop3Port) {
+    switches.push_back("--port");
+    switches.push_back(std::to_string(place.Port()));
+  }
+  return switches;
+}
+
 // Runs the program against `server` (already started) as user/secret,
 // appending `args` after the login switches.
 TRunResult RunAgainst(const TFakePop3Server& server,

@@ -47,15 +47,15 @@ std::vector<TUpgradeCase> UpgradeCases() {
       {"StlsGreetingRefused", R::Reply("-ERR busy"), {}, {"--starttls"}, conn,
        Lines({"Quit"}), true},
       // Plain text where the server's first handshake record belongs.
-      {"PlainGreetingInsteadOfHandshake", {}, {}, {"--tls", "--port", "110"}, conn,
+      {"PlainGreetingInsteadOfHandshake", {}, {}, {"--tls"}, conn,
        {}, false},
-      {"ClosedInsteadOfHandshake", R::Close(), {}, {"--tls", "--port", "110"}, conn,
+      {"ClosedInsteadOfHandshake", R::Close(), {}, {"--tls"}, conn,
        {}, true},
       {"PlainAfterStlsAccepted", {},
        {{"STLS", R::Close("+OK begin\r\n+OK not TLS at all\r\n")}}, {"--starttls"},
        conn, Lines({"STLS"}), false},
       // The watchdog covers the handshake as it covers every read.
-      {"HandshakeStallsImplicit", R::Stall(), {}, {"--tls", "--port", "110", "-t", "2"},
+      {"HandshakeStallsImplicit", R::Stall(), {}, {"--tls", "-t", "2"},
        timed_out, {}, false},
       {"HandshakeStallsAfterStls", {}, {{"STLS", R::Stall("+OK begin\r\n")}},
        {"--starttls", "-t", "2"}, timed_out, Lines({"STLS"}), false},
@@ -99,11 +99,14 @@ INSTANTIATE_TEST_SUITE_P(Tls, UpgradeFailureTest,
                          [](const auto& info) { return info.param.name; });
 
 // Settings that cannot be used: the connection failure line, and the
-// server never hears from the program.
+// server never hears from the program. A bad port is tried against a
+// server on the default port, where a program that fell back to the
+// default would connect.
 struct TBadSettingCase {
   std::string name;
   std::string ini;  // "-i" file when not empty
   std::vector<std::string> args;
+  bool on_standard_port;
 };
 
 void PrintTo(const TBadSettingCase& c, std::ostream* os) { *os << c.name; }
@@ -119,7 +122,11 @@ TEST_P(BadSettingTest, EndsBeforeConnecting) {
     args.push_back(dir.Write("bad.ini", "[VELDIN]\n" + c.ini + "\n"));
   }
   TFakePop3Server server(Mailbox(kBox));
-  server.Start();
+  if (!c.on_standard_port) {
+    server.Start();
+  } else if (!server.StartOnStandardPort()) {
+    GTEST_SKIP() << "listening on port 110 needs root";
+  }
   const TRunResult r = RunAgainst(server, args);
   ExpectExited(r);
   EXPECT_EQ(r.exit_code, 1);
@@ -131,23 +138,22 @@ TEST_P(BadSettingTest, EndsBeforeConnecting) {
 INSTANTIATE_TEST_SUITE_P(
     Tls, BadSettingTest,
     ::testing::Values(
-        TBadSettingCase{"PortZero", "", {"--port", "0", "-n"}},
-        TBadSettingCase{"PortAboveRange", "", {"--port", "70000"}},
-        TBadSettingCase{"PortNegative", "", {"--port", "-110"}},
-        TBadSettingCase{"PortZeroWithTls", "", {"--tls", "--port", "0"}},
-        TBadSettingCase{"IniPortZero", "Port=0", {"-n"}},
-        TBadSettingCase{"IniPortAboveRange", "Port=65536", {}},
-        TBadSettingCase{"UnknownTlsValue", "TLS=maybe", {"-n"}},
-        TBadSettingCase{"TlsValueYesIsNoMode", "TLS=yes", {"-n"}}),
+        TBadSettingCase{"PortZero", "", {"--port", "0", "-n"}, true},
+        TBadSettingCase{"PortAboveRange", "", {"--port", "70000"}, true},
+        TBadSettingCase{"PortNegative", "", {"--port", "-110"}, true},
+        TBadSettingCase{"PortZeroWithTls", "", {"--tls", "--port", "0"}, true},
+        TBadSettingCase{"IniPortZero", "Port=0", {"-n"}, true},
+        TBadSettingCase{"IniPortAboveRange", "Port=65536", {}, true},
+        TBadSettingCase{"UnknownTlsValue", "TLS=maybe", {"-n"}, false},
+        TBadSettingCase{"TlsValueYesIsNoMode", "TLS=yes", {"-n"}, false}),
     [](const auto& info) { return info.param.name; });
 
-// Plain sessions with the new switches: the port reaches the socket, and a
+// Plain sessions with the new switches (every run here gives the port): a
 // value that looks like a switch is only a value.
 // clang-format off
 std::vector<TScriptCase> PlainCases() {
   const auto count = AfterLogin({"STAT", "Quit"});
   return {
-      {"PortGiven", {}, {}, {"--port", "110", "-n"}, 0, "3\r\n", "", count},
       {"TlsAsSeparator", {}, {}, {"--starttls", "-b", "--tls", "-n"}, 1, "",
        ErrLine(texts::kConnectFailed), Lines({"STLS", "Quit"})},
       {"TlsAsPassword", {}, {}, {"-p", "--tls", "-n"}, 1, "",
@@ -170,6 +176,21 @@ TEST_P(PlainWithNewSwitchesTest, SendsAndPrintsAsExpected) {
 INSTANTIATE_TEST_SUITE_P(Tls, PlainWithNewSwitchesTest,
                          ::testing::ValuesIn(PlainCases()),
                          [](const auto& info) { return info.param.name; });
+
+// Without a port anywhere the run goes to port 110.
+TEST(PortTest, DefaultIsTheStandardPort) {
+  TFakePop3Server server(Mailbox(kBox));
+  if (!server.StartOnStandardPort()) {
+    GTEST_SKIP() << "listening on port 110 needs root";
+  }
+  const TRunResult r =
+      RunVeldin({"-s", server.Address(), "-u", "user", "-p", "secret", "-n"});
+  ExpectExited(r);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "3\r\n");
+  EXPECT_EQ(server.Received(), AfterLogin({"STAT", "Quit"}));
+}
 
 TEST(InfoTest, HelpAndVersionPrintOnStandardOutputAndEndWithZero) {
   const TRunResult help = RunVeldin({"-n", "--help", "-s", "127.0.0.1"});

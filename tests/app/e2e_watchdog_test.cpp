@@ -69,8 +69,9 @@ INSTANTIATE_TEST_SUITE_P(Watchdog, SilenceTest,
 // it ends any other armed wait.
 TEST(Watchdog, EndsAConnectThatIsNeverAnswered) {
   TUnansweredAddress unanswered;
-  TRunResult r = RunVeldin({"-s", unanswered.Address(), "-u", "user", "-p",
-                            "secret", "-d", "-t", "1"});
+  TRunResult r =
+      RunVeldin(Concat(ServerSwitches(unanswered),
+                       {"-u", "user", "-p", "secret", "-d", "-t", "1"}));
   ExpectExited(r);
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.err, ErrLine(texts::kTimedOut));
@@ -142,8 +143,10 @@ TEST(WatchdogIniTest, TimeoutFromFileInMilliseconds) {
   server.SetGreeting(TReaction::Stall());
   server.Start();
   TTempDir dir;
-  std::string ini = dir.Write(
-      "w.ini", "[VELDIN]\nSERVER=" + server.Address() + "\nTimeout=0x3E8\n");
+  std::string ini =
+      dir.Write("w.ini", "[VELDIN]\nSERVER=" + server.Address() +
+                             "\nPort=" + std::to_string(server.Port()) +
+                             "\nTimeout=0x3E8\n");
   TRunResult r = RunVeldin({"-i", ini});
   ExpectExited(r);
   EXPECT_LT(r.elapsed, kGenerous);
@@ -189,8 +192,9 @@ class CredentialTest : public ::testing::TestWithParam<TCredentialCase> {};
 TEST_P(CredentialTest, RefusedBeforeConnecting) {
   TFakePop3Server server(Mailbox(kBox));
   server.Start();
-  TRunResult r = RunVeldin({"-s", server.Address(), "-u", GetParam().user, "-p",
-                            GetParam().password, "-d"});
+  TRunResult r =
+      RunVeldin(Concat(ServerSwitches(server), {"-u", GetParam().user, "-p",
+                                                GetParam().password, "-d"}));
   ExpectExited(r);
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.err, ErrLine(texts::kConnectFailed));
@@ -230,10 +234,10 @@ TEST_P(IniCredentialTest, NothingSmuggledToTheServer) {
   TFakePop3Server server(Mailbox(kBox));
   server.Start();
   TTempDir dir;
-  std::string ini = dir.Write("c.ini", "[VELDIN]\nSERVER=" + server.Address() +
-                                           "\nUSER=" + GetParam().user +
-                                           "\nPASSWORD=" + GetParam().password +
-                                           "\nGetNumOnly=1\n");
+  std::string ini = dir.Write(
+      "c.ini", "[VELDIN]\nSERVER=" + server.Address() + "\nPort=" +
+                   std::to_string(server.Port()) + "\nUSER=" + GetParam().user +
+                   "\nPASSWORD=" + GetParam().password + "\nGetNumOnly=1\n");
   TRunResult r = RunVeldin({"-i", ini});
   ExpectExited(r);
   EXPECT_EQ(r.exit_code, 1);

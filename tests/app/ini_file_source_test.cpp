@@ -8,6 +8,8 @@
 #include <string>
 
 #include "app/ini_file.h"
+#include "app/options.h"
+#include "app/settings.h"
 
 namespace {
 
@@ -94,6 +96,28 @@ TEST_F(IniSourceTest, NumbersFollowTheProgramsConversion) {
     EXPECT_EQ(ini->ReadBool("VELDIN", "GetNumOnly", false), row.flag)
         << "'" << row.value << "'";
   }
+}
+
+// The sample shipped with veldin.exe, read where it lies (by its full path,
+// from the test's own directory): its keys must be the program's, and its
+// commented-out lines must stay out of the settings.
+TEST(IniSampleTest, TheShippedSampleGivesTheSettingsItsCommentsDescribe) {
+  TIniFileSource source;
+  const auto ini = source.Open(VELDIN_INI_SAMPLE);
+  ASSERT_NE(ini, nullptr) << VELDIN_INI_SAMPLE;
+  TRunSettings settings;
+  ApplyIni(*ini, settings);
+  EXPECT_EQ(settings.Host, "pop.example.net");
+  EXPECT_EQ(settings.UserId, "batch");
+  EXPECT_EQ(settings.Password, "secret");
+  EXPECT_EQ(settings.TLS, "implicit");
+  EXPECT_EQ(settings.Port, std::nullopt);
+  EXPECT_EQ(settings.CAFile, "");
+  EXPECT_EQ(settings.Interval, 30000u);
+  EXPECT_FALSE(settings.GetNumOnly || settings.GetHeaderOnly || settings.GetMailSize ||
+               settings.DelServerFile);
+  EXPECT_EQ(settings.NumOfRcv, 0);
+  EXPECT_EQ(settings.Boundary, std::string(62, '-'));
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include "net/antifreeze.h"
 #include "net/exceptions.h"
 #include "net/sliced_wait.h"
-#include "tests/net/client_fixture.h"
+#include "tests/support/client_fixture.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/unanswered_listener.h"
 

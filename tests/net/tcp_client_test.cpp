@@ -11,7 +11,7 @@
 
 #include "net/exceptions.h"
 #include "net/resolve.h"
-#include "tests/net/client_fixture.h"
+#include "tests/support/client_fixture.h"
 
 namespace {
 

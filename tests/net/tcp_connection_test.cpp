@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "net/exceptions.h"
-#include "tests/net/client_fixture.h"
+#include "tests/support/client_fixture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "net/exceptions.h"
 #include "pop3/reply_error.h"
-#include "tests/net/client_fixture.h"
+#include "tests/support/client_fixture.h"
 
 namespace {
 

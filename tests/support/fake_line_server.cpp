@@ -1,13 +1,5 @@
 #include "tests/support/fake_line_server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -63,47 +55,24 @@ FakeLineServer& FakeLineServer::Accept() {
 }
 
 bool FakeLineServer::Start() {
-  listen_fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (listen_fd_ < 0) {
-    AddError("socket failed");
+  if (const int error = core_.Listen(address_, requested_port_); error != 0) {
+    AddError("bind/listen failed: " + std::string(std::strerror(error)));
     return false;
   }
-  int on = 1;
-  ::setsockopt(listen_fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(requested_port_);
-  if (::inet_pton(AF_INET, address_.c_str(), &addr.sin_addr) != 1 ||
-      ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) !=
-          0 ||
-      ::listen(listen_fd_, 4) != 0) {
-    AddError("bind/listen failed: " + std::string(std::strerror(errno)));
-    ::close(listen_fd_);
-    listen_fd_ = -1;
-    return false;
-  }
-  socklen_t len = sizeof addr;
-  ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-  port_ = ntohs(addr.sin_port);
-  thread_ = std::thread([this] { Run(); });
+  port_ = core_.Port();
+  core_.Start([this] { Run(); });
   return true;
 }
 
 void FakeLineServer::Stop() {
-  stopping_ = true;
-  if (thread_.joinable())
-    thread_.join();
+  core_.Stop();
   CloseClient(false);
-  if (listen_fd_ >= 0) {
-    ::close(listen_fd_);
-    listen_fd_ = -1;
-  }
 }
 
 void FakeLineServer::Run() {
   bool alive = AcceptClient();
   for (const Step& step : steps_) {
-    if (!alive || stopping_)
+    if (!alive || core_.Stopping())
       break;
     alive = PlayStep(step);
   }
@@ -113,40 +82,33 @@ void FakeLineServer::Run() {
   }
   changed_.notify_all();
   // Keep recording what the client says (a closing command, say).
-  while (alive && client_fd_ >= 0 && !stopping_ && ReadSome(kPollSliceMs)) {
+  while (alive && client_fd_ >= 0 && !core_.Stopping() && ReadSome(-1)) {
   }
   CloseClient(false);
 }
 
 bool FakeLineServer::AcceptClient() {
-  while (!stopping_) {
-    pollfd p{listen_fd_, POLLIN, 0};
-    if (::poll(&p, 1, kPollSliceMs) <= 0)
-      continue;
-    client_fd_ = ::accept(listen_fd_, nullptr, nullptr);
-    if (client_fd_ < 0) {
+  client_fd_ = core_.Accept();
+  if (client_fd_ < 0) {
+    if (!core_.Stopping())
       AddError("accept failed");
-      return false;
-    }
-    int on = 1;
-    ::setsockopt(client_fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    ++connections_;
-    return true;
+    return false;
   }
-  return false;
+  ++connections_;
+  return true;
 }
 
 bool FakeLineServer::PlayStep(const Step& step) {
   switch (step.kind) {
     case Kind::kSend:
-      return SendAll(step.bytes.data(), step.bytes.size());
+      return SendAll(step.bytes);
     case Kind::kSendSplit: {
       const std::size_t total = step.bytes.size();
       const std::size_t pieces = static_cast<std::size_t>(step.number);
       std::size_t done = 0;
       for (std::size_t i = 1; i <= pieces; ++i) {
         const std::size_t end = total * i / pieces;
-        if (end > done && !SendAll(step.bytes.data() + done, end - done))
+        if (end > done && !SendAll(step.bytes.substr(done, end - done)))
           return false;
         done = end;
         if (i < pieces && !Pause(kSplitPauseMs))
@@ -157,17 +119,14 @@ bool FakeLineServer::PlayStep(const Step& step) {
     case Kind::kExpectLine: {
       const std::size_t wanted = CompleteLines() + 1;
       while (CompleteLines() < wanted) {
-        if (stopping_ || !ReadSome(kPollSliceMs))
+        if (core_.Stopping() || !ReadSome(-1))
           return false;
       }
       return true;
     }
     case Kind::kStall:
-      if (step.number < 0) {
-        while (!stopping_) Pause(kPollSliceMs);
-        return false;
-      }
-      return Pause(step.number);
+      Pause(step.number);
+      return step.number >= 0 && !core_.Stopping();
     case Kind::kClose:
       CloseClient(false);
       return false;
@@ -181,61 +140,48 @@ bool FakeLineServer::PlayStep(const Step& step) {
   return false;
 }
 
-bool FakeLineServer::SendAll(const char* data, std::size_t size) {
-  while (size > 0) {
-    if (stopping_)
-      return false;
-    pollfd p{client_fd_, POLLOUT, 0};
-    if (::poll(&p, 1, kPollSliceMs) <= 0)
-      continue;
-    const ssize_t n = ::send(client_fd_, data, size, MSG_NOSIGNAL);
-    if (n < 0) {
-      if (errno == EINTR || errno == EAGAIN)
-        continue;
-      AddError("send failed: " + std::string(std::strerror(errno)));
-      return false;
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
+bool FakeLineServer::SendAll(const std::string& bytes) {
+  if (core_.SendAll(client_fd_, bytes))
+    return true;
+  if (!core_.Stopping())
+    AddError("send failed: " + std::string(std::strerror(errno)));
+  return false;
 }
 
-bool FakeLineServer::ReadSome(int poll_ms) {
-  pollfd p{client_fd_, POLLIN, 0};
-  const int r = ::poll(&p, 1, poll_ms);
-  if (r == 0)
+bool FakeLineServer::ReadSome(int milliseconds) {
+  if (core_.WaitFor(client_fd_, POLLIN, milliseconds) !=
+      TFakeServerCore::TWait::kReady)
     return true;
-  if (r < 0)
-    return errno == EINTR;
-  char block[4096];
-  const ssize_t n = ::recv(client_fd_, block, sizeof block, 0);
-  if (n <= 0)
+  std::string block;
+  if (TFakeServerCore::Receive(client_fd_, block) <= 0)
     return false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    received_.append(block, static_cast<std::size_t>(n));
+    received_ += block;
   }
   changed_.notify_all();
   return true;
 }
 
 bool FakeLineServer::Pause(int milliseconds) {
-  const auto until = std::chrono::steady_clock::now() +
-                     std::chrono::milliseconds(milliseconds);
-  while (!stopping_) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          until - std::chrono::steady_clock::now())
-                          .count();
-    if (left <= 0)
-      return true;
-    const int slice = static_cast<int>(std::min<long long>(left, kPollSliceMs));
+  using Clock = std::chrono::steady_clock;
+  const auto until = Clock::now() + std::chrono::milliseconds(milliseconds);
+  while (!core_.Stopping()) {
+    int left = -1;
+    if (milliseconds >= 0) {
+      left = static_cast<int>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(until -
+                                                                Clock::now())
+              .count());
+      if (left <= 0)
+        return true;
+    }
     // Silent, but still listening: what the client sends is recorded.
     if (client_fd_ >= 0 && !client_ended_) {
-      if (!ReadSome(slice))
+      if (!ReadSome(left))
         client_ended_ = true;
     } else {
-      std::this_thread::sleep_for(std::chrono::milliseconds(slice));
+      core_.WaitFor(-1, 0, left);
     }
   }
   return false;
@@ -244,11 +190,7 @@ bool FakeLineServer::Pause(int milliseconds) {
 void FakeLineServer::CloseClient(bool reset) {
   if (client_fd_ < 0)
     return;
-  if (reset) {
-    linger l{1, 0};
-    ::setsockopt(client_fd_, SOL_SOCKET, SO_LINGER, &l, sizeof l);
-  }
-  ::close(client_fd_);
+  TFakeServerCore::Close(client_fd_, reset);
   client_fd_ = -1;
   client_ended_ = false;
 }

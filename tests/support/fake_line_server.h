@@ -32,15 +32,17 @@
 // thread promptly from any step, closing the connection.
 //
 // Failures of the server itself (bind, accept...) are kept in Errors();
-// nothing is written to the console.
+// nothing is written to the console. The sockets and the thread are the
+// shared fake-server core's (fake_server_core.h).
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "tests/support/fake_server_core.h"
 
 class FakeLineServer {
  public:
@@ -98,9 +100,11 @@ class FakeLineServer {
   void Run();
   bool AcceptClient();
   bool PlayStep(const Step& step);
-  bool SendAll(const char* data, std::size_t size);
-  bool ReadSome(int poll_ms);    // false: client gone or stopping
-  bool Pause(int milliseconds);  // false when stopping
+  bool SendAll(const std::string& bytes);
+  // Waits up to `milliseconds` (-1: until stopped) and records what the
+  // client sent; false once the client is gone.
+  bool ReadSome(int milliseconds);
+  bool Pause(int milliseconds);  // -1: until stopped; false when stopping
   void CloseClient(bool reset);
   void AddError(const std::string& what);
   std::size_t CompleteLines() const;
@@ -109,11 +113,9 @@ class FakeLineServer {
   std::uint16_t requested_port_;
   std::uint16_t port_ = 0;
   std::vector<Step> steps_;
-  int listen_fd_ = -1;
+  TFakeServerCore core_;
   int client_fd_ = -1;
   bool client_ended_ = false;  // the client closed its side
-  std::thread thread_;
-  std::atomic<bool> stopping_{false};
   std::atomic<int> connections_{0};
 
   mutable std::mutex mutex_;

@@ -1,70 +1,22 @@
 #include "tests/support/fake_pop3_server.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <stdexcept>
 
 namespace {
 
-constexpr int kPort = 110;
 // After Stop, how long a session still waits for the client's last bytes.
 constexpr int kDrainMs = 3000;
 
-sockaddr_in LoopbackAddress(int n) {
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(kPort);
-  addr.sin_addr.s_addr = htonl((127u << 24) | static_cast<unsigned>(n));
-  return addr;
-}
-
-// Binds 127.0.0.N:110 for the first N that is free. Parallel test processes
-// each get an address of their own this way.
-int BindFreeLoopback(bool listening, std::string& address) {
-  for (int n = 2; n <= 254; ++n) {
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-      throw std::runtime_error("socket failed");
-    // Only listeners share with TIME_WAIT leftovers; the refusing holder
-    // must keep every other socket off its address.
-    int on = 1;
-    if (listening)
-      setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in addr = LoopbackAddress(n);
-    bool ok = bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-              (!listening || listen(fd, 8) == 0);
-    if (ok) {
-      address = "127.0.0." + std::to_string(n);
-      return fd;
-    }
-    int error = errno;
-    close(fd);
-    if (error != EADDRINUSE) {
-      throw std::runtime_error("cannot bind 127.0.0.N:110 (root needed)");
-    }
-  }
-  throw std::runtime_error("no free loopback address for port 110");
-}
-
-void SendAll(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n =
-        send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      return;  // the client is gone; what it missed is its problem
-    done += static_cast<size_t>(n);
-  }
+std::runtime_error BindFailure(const std::string& what, int error) {
+  return std::runtime_error(what + ": " + std::strerror(error));
 }
 
 }  // namespace
@@ -72,43 +24,35 @@ void SendAll(int fd, const std::string& bytes) {
 TFakePop3Server::TFakePop3Server(TMailbox mailbox)
     : mailbox_(std::move(mailbox)) {}
 
-TFakePop3Server::~TFakePop3Server() {
-  Stop();
-  if (listen_fd_ >= 0)
-    close(listen_fd_);
-  for (int fd : wake_) {
-    if (fd >= 0)
-      close(fd);
-  }
-}
+TFakePop3Server::~TFakePop3Server() { Stop(); }
 
 void TFakePop3Server::Start() {
-  if (pipe2(wake_, O_CLOEXEC) != 0)
-    throw std::runtime_error("pipe2 failed");
-  listen_fd_ = BindFreeLoopback(true, address_);
+  if (const int error = core_.Listen("127.0.0.1", 0); error != 0)
+    throw BindFailure("cannot listen on 127.0.0.1", error);
   if (small_buffers_) {
     // Set on the listener, so the accepted socket starts with them and the
     // client is told the small segment size in the handshake (which keeps
-    // its sending buffer small too). Small segments wait for delayed
-    // acknowledgements unless sent at once.
+    // its sending buffer small too).
+    const int fd = core_.ListenFd();
     int small = 1;
     int segment = 536;
-    int on = 1;
-    setsockopt(listen_fd_, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-    setsockopt(listen_fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    setsockopt(listen_fd_, IPPROTO_TCP, TCP_MAXSEG, &segment, sizeof segment);
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    setsockopt(fd, IPPROTO_TCP, TCP_MAXSEG, &segment, sizeof segment);
   }
-  thread_ = std::thread([this] { Serve(); });
+  core_.Start([this] { Serve(); });
 }
 
-void TFakePop3Server::Stop() {
-  if (!thread_.joinable())
-    return;
-  stopping_ = true;
-  char byte = 1;
-  [[maybe_unused]] ssize_t n = write(wake_[1], &byte, 1);
-  thread_.join();
+bool TFakePop3Server::StartOnStandardPort() {
+  const int error = core_.ListenOnFreeAddress(kStandardPop3Port);
+  if (error == EACCES)
+    return false;
+  if (error != 0)
+    throw BindFailure("cannot listen on 127.0.0.N:110", error);
+  core_.Start([this] { Serve(); });
+  return true;
 }
+
+void TFakePop3Server::Stop() { core_.Stop(); }
 
 std::vector<std::string> TFakePop3Server::Received() {
   Stop();
@@ -129,21 +73,16 @@ int TFakePop3Server::Connections() {
 }
 
 void TFakePop3Server::Serve() {
-  while (!stopping_) {
-    struct pollfd fds[2] = {{listen_fd_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-    if (poll(fds, 2, -1) < 0)
+  while (!core_.Stopping()) {
+    const int fd = core_.Accept();
+    if (fd < 0)
       continue;
-    if (fds[0].revents & POLLIN) {
-      int fd = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
-      if (fd < 0)
-        continue;
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        ++connections_;
-      }
-      Session(fd);
-      close(fd);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ++connections_;
     }
+    Session(fd);
+    close(fd);
   }
 }
 
@@ -184,28 +123,23 @@ void TFakePop3Server::Session(int fd) {
 // and the client stays silent.
 bool TFakePop3Server::ReadLines(int fd, std::string& pending,
                                 std::vector<std::string>& lines) {
+  using TWait = TFakeServerCore::TWait;
   lines.clear();
-  char buffer[4096];
   for (;;) {
-    struct pollfd fds[2] = {{fd, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-    int ready = stopping_ ? poll(fds, 1, kDrainMs) : poll(fds, 2, -1);
-    if (ready < 0 && errno == EINTR)
-      continue;
-    if (ready <= 0)
+    const TWait wait = core_.Stopping()
+                           ? core_.WaitFor(fd, POLLIN, kDrainMs, false)
+                           : core_.WaitFor(fd, POLLIN, -1);
+    if (wait == TWait::kStopped)
+      continue;  // from now on only the client's last bytes are awaited
+    if (wait == TWait::kTimedOut)
       return false;
-    if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR)))
-      continue;
-    ssize_t n = recv(fd, buffer, sizeof buffer, 0);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0) {
+    if (TFakeServerCore::Receive(fd, pending) <= 0) {
       if (!pending.empty()) {  // a last line without its line end
         std::lock_guard<std::mutex> lock(mutex_);
         received_.push_back(pending);
       }
       return false;
     }
-    pending.append(buffer, static_cast<size_t>(n));
     size_t end;
     while ((end = pending.find('\n')) != std::string::npos) {
       lines.push_back(pending.substr(0, end + 1));
@@ -221,7 +155,8 @@ bool TFakePop3Server::ReadLines(int fd, std::string& pending,
 
 // Sends the reaction's bytes; false when the session is over.
 bool TFakePop3Server::Perform(int fd, const TReaction& reaction) {
-  SendAll(fd, reaction.text);
+  // A client that is gone misses the rest; that is its problem.
+  core_.SendAll(fd, reaction.text);
   switch (reaction.after) {
     case TReaction::kContinue:
       return true;
@@ -229,9 +164,7 @@ bool TFakePop3Server::Perform(int fd, const TReaction& reaction) {
       shutdown(fd, SHUT_WR);
       return false;
     case TReaction::kReset: {
-      struct linger abort_close {
-        1, 0
-      };
+      linger abort_close{1, 0};
       setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort_close, sizeof abort_close);
       return false;
     }
@@ -251,15 +184,24 @@ bool TFakePop3Server::Stall(int fd) {
   return false;
 }
 
-TRefusingAddress::TRefusingAddress() {
-  fd_ = BindFreeLoopback(false, address_);
+TRefusingAddress::TRefusingAddress()
+    : fd_(BindLoopback("127.0.0.1", 0, false)), address_("127.0.0.1") {
+  if (fd_ < 0)
+    throw BindFailure("cannot bind 127.0.0.1", errno);
+  port_ = BoundPort(fd_);
 }
 
-TRefusingAddress::~TRefusingAddress() {
-  if (fd_ >= 0)
-    close(fd_);
+// Only listeners share with TIME_WAIT leftovers; the refusing holder must
+// keep every other socket off its address.
+TRefusingAddress::TRefusingAddress(std::uint16_t port)
+    : fd_(BindFirstFreeLoopback(port, false, address_)), port_(port) {
+  if (fd_ < 0)
+    throw BindFailure("cannot bind a loopback address", errno);
 }
+
+TRefusingAddress::~TRefusingAddress() { close(fd_); }
 
 TUnansweredAddress::TUnansweredAddress()
-    : listener_(std::make_unique<TUnansweredListener>(
-          BindFreeLoopback(false, address_))) {}
+    : listener_(std::make_unique<TUnansweredListener>()) {
+  port_ = static_cast<std::uint16_t>(listener_->Port());
+}

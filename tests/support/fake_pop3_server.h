@@ -1,18 +1,23 @@
 #pragma once
 
-#include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/support/fake_pop3_mailbox.h"
+#include "tests/support/fake_server_core.h"
 #include "tests/support/unanswered_listener.h"
 
-// A POP3 server on 127.0.0.N port 110, run by a thread of the test process,
-// answering from a TMailbox unless a command's reaction is scripted.
+// The port a POP3 client takes when given none.
+inline constexpr std::uint16_t kStandardPop3Port = 110;
+
+// A POP3 server on 127.0.0.1 at a port the system picks, run by a thread of
+// the test process, answering from a TMailbox unless a command's reaction
+// is scripted. The client is given Address() and Port(); a test of the
+// default port starts it with StartOnStandardPort instead.
 class TFakePop3Server {
  public:
   explicit TFakePop3Server(TMailbox mailbox);
@@ -35,16 +40,21 @@ class TFakePop3Server {
 
   // Gives the connection the smallest receiving buffer and segments the
   // system allows, so a client that writes much without reading blocks
-  // early.
+  // early. Set before Start.
   void UseSmallBuffers() { small_buffers_ = true; }
 
-  // Binds the first free 127.0.0.N:110, N from 2 up, and starts serving.
+  // Listens on 127.0.0.1 at a free port and starts serving.
   void Start();
+  // Listens on the first 127.0.0.N (N from 2 up) where port 110 is free and
+  // starts serving; false, and nothing started, when this process may not
+  // bind port 110 (not root).
+  [[nodiscard]] bool StartOnStandardPort();
   // Lets the client finish (it normally has exited already), then joins the
   // thread. Called by the destructor too.
   void Stop();
 
-  const std::string& Address() const { return address_; }
+  const std::string& Address() const { return core_.Address(); }
+  std::uint16_t Port() const { return core_.Port(); }
   // Every line received over all connections, each with its line end
   // exactly as sent. Stops the server first so nothing is still in flight.
   std::vector<std::string> Received();
@@ -64,11 +74,7 @@ class TFakePop3Server {
   TReaction greeting_ = TReaction::Reply("+OK ready");
   std::map<std::string, TReaction> reactions_;
   std::map<std::string, int> delays_;
-  std::string address_;
-  int listen_fd_ = -1;
-  int wake_[2] = {-1, -1};
-  std::thread thread_;
-  std::atomic<bool> stopping_{false};
+  TFakeServerCore core_;
   std::mutex mutex_;
   std::vector<std::string> received_;
   std::vector<std::string> received_ahead_;
@@ -76,31 +82,38 @@ class TFakePop3Server {
   bool small_buffers_ = false;
 };
 
-// Holds 127.0.0.N:110 bound but not listening, so a connection to it is
-// refused, and no other test takes the address meanwhile.
+// Holds a loopback port bound but not listening, so a connection to it is
+// refused, and no other socket takes the port meanwhile: 127.0.0.1 at a
+// port the system picks, or `port` of the first 127.0.0.N (N from 2 up)
+// where it is free, beside a server on that port of 127.0.0.1.
 class TRefusingAddress {
  public:
   TRefusingAddress();
+  explicit TRefusingAddress(std::uint16_t port);
   ~TRefusingAddress();
   TRefusingAddress(const TRefusingAddress&) = delete;
   TRefusingAddress& operator=(const TRefusingAddress&) = delete;
   const std::string& Address() const { return address_; }
+  std::uint16_t Port() const { return port_; }
 
  private:
   int fd_ = -1;
   std::string address_;
+  std::uint16_t port_ = 0;
 };
 
-// Holds 127.0.0.N:110 as a listener whose queue is full, so a connect to it
-// is never answered and waits as for a lost host.
+// Holds a loopback port as a listener whose queue is full, so a connect to
+// it is never answered and waits as for a lost host.
 class TUnansweredAddress {
  public:
   TUnansweredAddress();
   TUnansweredAddress(const TUnansweredAddress&) = delete;
   TUnansweredAddress& operator=(const TUnansweredAddress&) = delete;
   const std::string& Address() const { return address_; }
+  std::uint16_t Port() const { return port_; }
 
  private:
-  std::string address_;
+  std::string address_ = "127.0.0.1";
+  std::uint16_t port_ = 0;
   std::unique_ptr<TUnansweredListener> listener_;
 };

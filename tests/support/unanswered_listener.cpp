@@ -7,6 +7,8 @@
 
 #include <stdexcept>
 
+#include "tests/support/fake_server_core.h"
+
 namespace {
 
 // How long a filler may take to be taken into the queue.
@@ -33,28 +35,15 @@ bool ConnectAnswered(int fd, const sockaddr_in& address) {
   return true;
 }
 
-// Binds a new socket to 127.0.0.1 at a port the system picks.
-int BindAnyLoopbackPort() {
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (fd < 0 ||
-      bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    if (fd >= 0) {
-      close(fd);
-    }
-    throw std::runtime_error("cannot bind 127.0.0.1");
-  }
-  return fd;
-}
-
 }  // namespace
 
 TUnansweredListener::TUnansweredListener()
-    : TUnansweredListener(BindAnyLoopbackPort()) {}
+    : TUnansweredListener(BindLoopback("127.0.0.1", 0, false)) {}
 
 TUnansweredListener::TUnansweredListener(int fd) : fd_(fd) {
+  if (fd_ < 0) {
+    throw std::runtime_error("cannot bind 127.0.0.1");
+  }
   try {
     socklen_t length = sizeof address_;
     if (getsockname(fd_, reinterpret_cast<sockaddr*>(&address_), &length) !=
