@@ -22,6 +22,19 @@ std::optional<TIdTLSMode> ParseTLSMode(const std::string& text) {
   return std::nullopt;
 }
 
+std::optional<TAddressFamily> ParseAddressFamily(std::int32_t number) {
+  switch (number) {
+    case 0:
+      return TAddressFamily::Any;
+    case 4:
+      return TAddressFamily::IPv4;
+    case 6:
+      return TAddressFamily::IPv6;
+    default:
+      return std::nullopt;
+  }
+}
+
 }  // namespace
 
 bool ApplyConnectionSettings(const TRunSettings& settings, TIdPOP3& client) {
@@ -34,9 +47,15 @@ bool ApplyConnectionSettings(const TRunSettings& settings, TIdPOP3& client) {
   if (port < 1 || port > 65535) {
     return false;
   }
+  const std::optional<TAddressFamily> family =
+      ParseAddressFamily(settings.AddressFamily);
+  if (!family) {
+    return false;
+  }
   client.TLS = *mode;
   client.Port = port;
   client.CAFile = settings.CAFile;
+  client.Family = *family;
   client.Pipelining = settings.Pipelining;
   return true;
 }

@@ -60,6 +60,8 @@ constexpr TSwitch kSwitches[] = {
     {"--tls", false, [](S& s, V) { s.TLS = "implicit"; }},
     {"--starttls", false, [](S& s, V) { s.TLS = "starttls"; }},
     {"--cafile", true, [](S& s, V v) { s.CAFile = v; }},
+    {"--ipv4", false, [](S& s, V) { s.AddressFamily = 4; }},
+    {"--ipv6", false, [](S& s, V) { s.AddressFamily = 6; }},
     {"--pipelining", false, [](S& s, V) { s.Pipelining = true; }},
 };
 
@@ -107,6 +109,7 @@ void ApplyIni(const TIniReader& ini, TRunSettings& settings) {
   settings.Port = ini.FindInteger(kSection, "Port");
   settings.TLS = ini.ReadString(kSection, "TLS", "");
   settings.CAFile = ini.ReadString(kSection, "CAFile", "");
+  settings.AddressFamily = ini.ReadInteger(kSection, "AddressFamily", 0);
   settings.Pipelining = ini.ReadBool(kSection, "Pipelining", false);
 }
 

@@ -34,11 +34,21 @@ Result TFetchRun::FetchOrFail(std::int32_t number, const char* failure,
 }
 
 void TFetchRun::PrintRawMessage(std::int32_t number) {
-  TIdMessage& message = objects_.message;
+  // Nothing of a message reaches standard output before all of it arrived;
+  // a spool that cannot be written fails the fetch like the server would.
+  spool_.Clear();
   FetchOrFail(number, texts::kReceiveFailed, false, [&] {
-    return objects_.client.FetchRawMessage(number, message.Body());
+    return objects_.client.FetchRawMessage(number, spool_);
   });
-  WriteList(objects_.output, message.Body());
+  TConsoleChannel& out = objects_.output;
+  try {
+    spool_.CopyTo([&out](std::string_view piece) { out.Write(piece); });
+  } catch (const ESpoolError&) {
+    Fail(number, texts::kReceiveFailed, ExitCode::FetchFailed);
+  }
+  spool_.Clear();
+  out.Write(std::string_view("\r\n", 2));
+  out.EndStatement();
 }
 
 void TFetchRun::PrintHeader(std::int32_t number) {

@@ -5,6 +5,7 @@
 
 #include "app/connection_settings.h"
 #include "app/process.h"
+#include "core/temp_file.h"
 #include "core/texts.h"
 
 namespace {
@@ -19,7 +20,9 @@ bool HoldsLineBreak(std::string_view value) {
 }  // namespace
 
 TFetchRun::TFetchRun(const TRunSettings& settings, TRunObjects objects)
-    : settings_(settings), objects_(objects) {}
+    : settings_(settings),
+      objects_(objects),
+      spool_([] { return OpenTempFile(TempFolder()); }) {}
 
 void TFetchRun::Execute() {
   objects_.watchdog.Arm();

@@ -7,6 +7,7 @@
 #include "app/fetch_plan.h"
 #include "app/settings.h"
 #include "app/watchdog.h"
+#include "core/spool.h"
 #include "message/message.h"
 #include "pop3/pop3.h"
 
@@ -56,6 +57,9 @@ class TFetchRun {
 
   const TRunSettings& settings_;
   TRunObjects objects_;
+  // A whole message is gathered here and printed once it is complete; a
+  // large one waits in a temporary file.
+  TSpool spool_;
   // The last message whose deletion the server accepted (0: none yet), and
   // the line that tells its deletion failed.
   std::int32_t last_deleted_ = 0;

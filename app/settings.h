@@ -30,4 +30,7 @@ struct TRunSettings {
   std::optional<std::int32_t> Port;
   std::string TLS;
   std::string CAFile;
+  // The address family to connect over: 4 or 6 for that one only, 0 for
+  // both (IPv4 first).
+  std::int32_t AddressFamily = 0;
 };

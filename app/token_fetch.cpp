@@ -1,7 +1,13 @@
 #include "app/token_fetch.h"
 
+#include <utility>
+
 #include "net/http/request.h"
 #include "net/http/url.h"
+
+ETokenRefused::ETokenRefused(int status)
+    : Exception("The token endpoint gave no token (HTTP status " +
+                std::to_string(status) + ").") {}
 
 TTokenAnswer FetchAccessToken(const TTokenGrant& grant,
                               const THttpsOptions& options) {
@@ -20,4 +26,15 @@ TTokenAnswer FetchAccessToken(const TTokenGrant& grant,
   answer.Status = response.Status;
   answer.Token = AccessTokenFrom(response);
   return answer;
+}
+
+std::string RequireAccessToken(const TTokenGrant& grant,
+                               const THttpsOptions& options,
+                               const std::function<void(int)>& onStatus) {
+  TTokenAnswer answer = FetchAccessToken(grant, options);
+  if (onStatus)
+    onStatus(answer.Status);
+  if (!answer.Token)
+    throw ETokenRefused(answer.Status);
+  return std::move(*answer.Token);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -11,6 +12,14 @@
 // https, or no client id or secret. Raised before anything is sent.
 VELDIN_FIXED_EXCEPTION(ETokenGrantUnusable, Exception,
                        "The token request cannot be made with these settings.");
+
+// An answer that carried no usable token (a status other than 200, JSON
+// without one). The message gives the status only.
+class ETokenRefused : public Exception {
+ public:
+  explicit ETokenRefused(int status);
+  const char* ClassName() const noexcept override { return "ETokenRefused"; }
+};
 
 // What a token endpoint answered.
 struct TTokenAnswer {
@@ -27,3 +36,10 @@ struct TTokenAnswer {
 // the token.
 TTokenAnswer FetchAccessToken(const TTokenGrant& grant,
                               const THttpsOptions& options);
+
+// FetchAccessToken for a login that cannot go on without the token:
+// `onStatus`, when set, hears the answer's status (for a trace) before
+// anything is decided; an answer without a token raises ETokenRefused.
+std::string RequireAccessToken(const TTokenGrant& grant,
+                               const THttpsOptions& options,
+                               const std::function<void(int)>& onStatus);

@@ -3,22 +3,25 @@
 
 #include "net/resolve.h"
 #include "net/socket_errors.h"
+#include "net/socket_handle.h"
 
-std::int32_t SystemHostLookup(const std::string& name, std::string& address) {
+std::int32_t SystemHostLookup(const std::string& name, TAddressFamily family,
+                              std::vector<std::string>& addresses) {
   addrinfo hints{};
-  hints.ai_family = AF_INET;
+  hints.ai_family = family == TAddressFamily::IPv4   ? AF_INET
+                    : family == TAddressFamily::IPv6 ? AF_INET6
+                                                     : AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* found = nullptr;
   // The result is already a Windows Sockets number (11001: host not found).
   const int result = ::getaddrinfo(name.c_str(), nullptr, &hints, &found);
   if (result != 0)
     return result;
-  if (found == nullptr)
-    return kWsaHostNotFound;
-  const auto* ipv4 = reinterpret_cast<const sockaddr_in*>(found->ai_addr);
-  char text[INET_ADDRSTRLEN] = {};
-  ::inet_ntop(AF_INET, &ipv4->sin_addr, text, sizeof text);
+  for (const addrinfo* entry = found; entry != nullptr; entry = entry->ai_next) {
+    TSocketAddress address;
+    if (AddressFromSystem(entry->ai_addr, entry->ai_addrlen, address))
+      addresses.push_back(AddressText(address));
+  }
   ::freeaddrinfo(found);
-  address = text;
-  return 0;
+  return addresses.empty() ? kWsaHostNotFound : 0;
 }

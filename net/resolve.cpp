@@ -1,11 +1,10 @@
 #include "net/resolve.h"
 
-#include <string_view>
 #include <utility>
 
-#include "core/convert.h"
 #include "core/text.h"
 #include "net/exceptions.h"
+#include "net/socket_errors.h"
 
 namespace {
 THostLookup& ActiveLookup() {
@@ -13,53 +12,49 @@ THostLookup& ActiveLookup() {
   return lookup;
 }
 
-// Cuts the text up to the next "." (all of it when there is none).
-std::string_view NextField(std::string_view& rest) {
-  const std::size_t dot = rest.find('.');
-  std::string_view field = rest.substr(0, dot);
-  rest =
-      dot == std::string_view::npos ? std::string_view() : rest.substr(dot + 1);
-  return field;
-}
-
-bool ToOctet(std::string_view field, unsigned char& octet) {
-  std::int32_t value = 0;
-  if (field.empty() || !TryStrToInt(field, value) || value < 0 || value > 255) {
-    return false;
+// The literal forms that need no lookup; false for a name.
+bool LiteralAddress(const std::string& host, TAddressFamily family,
+                    std::string& address) {
+  if (SameTextNoCase(host, "LOCALHOST")) {
+    address = family == TAddressFamily::IPv6 ? "::1" : "127.0.0.1";
+    return true;
   }
-  octet = static_cast<unsigned char>(value);
-  return true;
+  if (IsNumericAddress(host)) {
+    address = host;
+    return true;
+  }
+  return IPv6LiteralOf(host, address);
 }
 }  // namespace
-
-bool ParseNumericAddress(const std::string& text, unsigned char (&bytes)[4]) {
-  std::string_view rest = text;
-  for (int i = 0; i < 3; ++i) {
-    if (!ToOctet(NextField(rest), bytes[i]))
-      return false;
-  }
-  return ToOctet(rest, bytes[3]);
-}
-
-bool IsNumericAddress(const std::string& text) {
-  unsigned char bytes[4];
-  return ParseNumericAddress(text, bytes);
-}
 
 THostLookup SetHostLookup(THostLookup lookup) {
   return std::exchange(ActiveLookup(), std::move(lookup));
 }
 
-std::string ResolveHostAddress(const std::string& host) {
-  if (SameTextNoCase(host, "LOCALHOST"))
-    return "127.0.0.1";
-  if (IsNumericAddress(host))
-    return host;
-  std::string address;
-  const THostLookup& lookup = ActiveLookup();
-  const std::int32_t error =
-      lookup ? lookup(host, address) : SystemHostLookup(host, address);
-  if (error != 0)
-    throw EIdSocketError(error);
-  return address;
+std::vector<std::string> ResolveHostAddresses(const std::string& host,
+                                              TAddressFamily family) {
+  std::vector<std::string> found;
+  std::string literal;
+  if (LiteralAddress(host, family, literal)) {
+    found.push_back(literal);
+  } else {
+    const THostLookup& lookup = ActiveLookup();
+    const std::int32_t error = lookup ? lookup(host, found)
+                                      : SystemHostLookup(host, family, found);
+    if (error != 0)
+      throw EIdSocketError(error);
+  }
+  std::vector<TSocketAddress> parsed;
+  for (const std::string& text : found) {
+    TSocketAddress address;
+    if (FillAddress(text, TAddressFamily::Any, 0, address))
+      parsed.push_back(address);
+  }
+  std::vector<std::string> ordered;
+  for (const TSocketAddress& address : ConnectOrder(parsed, family)) {
+    ordered.push_back(AddressText(address));
+  }
+  if (ordered.empty())
+    throw EIdSocketError(kWsaHostNotFound);
+  return ordered;
 }

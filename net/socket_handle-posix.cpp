@@ -9,27 +9,35 @@
 #include <cerrno>
 #include <cstring>
 
-#include "net/resolve.h"
+#include "net/address.h"
 #include "net/socket_handle.h"
 #include "net/time_limit.h"
 
 namespace {
-bool FillAddress(const std::string& address, std::uint16_t port,
-                 sockaddr_in& out) {
-  out = sockaddr_in{};
-  out.sin_family = AF_INET;
-  out.sin_port = htons(port);
-  if (address.empty()) {
-    out.sin_addr.s_addr = htonl(INADDR_ANY);
-    return true;
-  }
-  // The fields are read as the numeric-address test reads them.
-  unsigned char bytes[4];
-  if (!ParseNumericAddress(address, bytes)) {
+// The system's record for `address`, after the portable filling; false
+// (with EADDRNOTAVAIL) when the text is no address of `family`.
+bool SystemAddress(const std::string& address, TAddressFamily family,
+                   std::uint16_t port, sockaddr_storage& out,
+                   socklen_t& length) {
+  TSocketAddress filled;
+  if (!FillAddress(address, family, port, filled)) {
     errno = EADDRNOTAVAIL;
     return false;
   }
-  std::memcpy(&out.sin_addr, bytes, sizeof bytes);
+  out = sockaddr_storage{};
+  if (filled.Family == TAddressFamily::IPv6) {
+    auto& ipv6 = reinterpret_cast<sockaddr_in6&>(out);
+    ipv6.sin6_family = AF_INET6;
+    ipv6.sin6_port = htons(filled.Port);
+    std::memcpy(&ipv6.sin6_addr, filled.Bytes, 16);
+    length = sizeof ipv6;
+  } else {
+    auto& ipv4 = reinterpret_cast<sockaddr_in&>(out);
+    ipv4.sin_family = AF_INET;
+    ipv4.sin_port = htons(filled.Port);
+    std::memcpy(&ipv4.sin_addr, filled.Bytes, 4);
+    length = sizeof ipv4;
+  }
   return true;
 }
 
@@ -47,20 +55,52 @@ bool PollReady(TSocketId handle, short event, int milliseconds) {
          (probe.revents & (event | POLLHUP | POLLERR)) != 0;
 }
 
-std::string DottedAddress(const sockaddr_in& address) {
-  char text[INET_ADDRSTRLEN] = {};
-  ::inet_ntop(AF_INET, &address.sin_addr, text, sizeof text);
-  return text;
+// One end of the connection as the system names it (getsockname or
+// getpeername).
+bool ReadEnd(int (*name_of)(int, sockaddr*, socklen_t*), int socket,
+             std::string& address, std::int32_t& port) {
+  sockaddr_storage end{};
+  socklen_t length = sizeof end;
+  TSocketAddress read;
+  if (name_of(socket, reinterpret_cast<sockaddr*>(&end), &length) != 0 ||
+      !AddressFromSystem(&end, length, read)) {
+    return false;
+  }
+  address = AddressText(read);
+  port = read.Port;
+  return true;
 }
 }  // namespace
 
 TIdSocketHandle::~TIdSocketHandle() { CloseSocket(); }
 
-bool TIdSocketHandle::Allocate() {
-  const int handle = ::socket(AF_INET, SOCK_STREAM, 0);
+bool AddressFromSystem(const void* record, std::size_t length,
+                       TSocketAddress& out) {
+  out = TSocketAddress{};
+  const auto* any = static_cast<const sockaddr*>(record);
+  if (any->sa_family == AF_INET && length >= sizeof(sockaddr_in)) {
+    const auto* ipv4 = static_cast<const sockaddr_in*>(record);
+    out.Family = TAddressFamily::IPv4;
+    std::memcpy(out.Bytes, &ipv4->sin_addr, 4);
+    out.Port = ntohs(ipv4->sin_port);
+    return true;
+  }
+  if (any->sa_family == AF_INET6 && length >= sizeof(sockaddr_in6)) {
+    const auto* ipv6 = static_cast<const sockaddr_in6*>(record);
+    out.Family = TAddressFamily::IPv6;
+    std::memcpy(out.Bytes, &ipv6->sin6_addr, 16);
+    out.Port = ntohs(ipv6->sin6_port);
+    return true;
+  }
+  return false;
+}
+
+bool TIdSocketHandle::Allocate(TAddressFamily family) {
+  const int handle = ::socket(
+      family == TAddressFamily::IPv6 ? AF_INET6 : AF_INET, SOCK_STREAM, 0);
   if (handle < 0)
     return false;
-  Adopt(static_cast<TSocketId>(handle));
+  Adopt(static_cast<TSocketId>(handle), family);
   return true;
 }
 
@@ -74,23 +114,25 @@ void TIdSocketHandle::CloseSocket() {
 }
 
 bool TIdSocketHandle::Bind(const std::string& address, std::uint16_t port) {
-  sockaddr_in local;
-  if (!FillAddress(address, port, local))
+  sockaddr_storage local;
+  socklen_t length = 0;
+  if (!SystemAddress(address, family_, port, local, length))
     return false;
   return ::bind(Fd(handle_), reinterpret_cast<const sockaddr*>(&local),
-                sizeof local) == 0;
+                length) == 0;
 }
 
 bool TIdSocketHandle::Connect(const std::string& address, std::uint16_t port) {
-  sockaddr_in peer;
-  if (!FillAddress(address, port, peer))
+  sockaddr_storage peer;
+  socklen_t length = 0;
+  if (!SystemAddress(address, family_, port, peer, length))
     return false;
   // Without blocking, so the wait for the peer can be sliced like a read's.
   const int flags = ::fcntl(Fd(handle_), F_GETFL);
   if (flags < 0 || ::fcntl(Fd(handle_), F_SETFL, flags | O_NONBLOCK) != 0)
     return false;
   if (::connect(Fd(handle_), reinterpret_cast<const sockaddr*>(&peer),
-                sizeof peer) == 0) {
+                length) == 0) {
     return true;
   }
   // An interrupted connect goes on by itself, as one in progress does.
@@ -116,27 +158,11 @@ bool TIdSocketHandle::SetNoDelay() {
 }
 
 bool TIdSocketHandle::UpdateLocal() {
-  sockaddr_in local{};
-  socklen_t length = sizeof local;
-  if (::getsockname(Fd(handle_), reinterpret_cast<sockaddr*>(&local),
-                    &length) != 0) {
-    return false;
-  }
-  IP = DottedAddress(local);
-  Port = ntohs(local.sin_port);
-  return true;
+  return ReadEnd(::getsockname, Fd(handle_), IP, Port);
 }
 
 bool TIdSocketHandle::UpdatePeer() {
-  sockaddr_in peer{};
-  socklen_t length = sizeof peer;
-  if (::getpeername(Fd(handle_), reinterpret_cast<sockaddr*>(&peer), &length) !=
-      0) {
-    return false;
-  }
-  PeerIP = DottedAddress(peer);
-  PeerPort = ntohs(peer.sin_port);
-  return true;
+  return ReadEnd(::getpeername, Fd(handle_), PeerIP, PeerPort);
 }
 
 bool TIdSocketHandle::Readable(int milliseconds) const {
@@ -145,6 +171,22 @@ bool TIdSocketHandle::Readable(int milliseconds) const {
 
 bool TIdSocketHandle::Writable(int milliseconds) const {
   return allocated_ && PollReady(handle_, POLLOUT, milliseconds);
+}
+
+int TIdSocketHandle::FirstConnectEnded(
+    const std::vector<TIdSocketHandle*>& sockets, int milliseconds) {
+  std::vector<pollfd> probes;
+  for (const TIdSocketHandle* socket : sockets) {
+    probes.push_back({Fd(socket->handle_), POLLOUT, 0});
+  }
+  const int limit = milliseconds == NoTimeLimit ? -1 : milliseconds;
+  if (::poll(probes.data(), probes.size(), limit) <= 0)
+    return -1;
+  for (std::size_t i = 0; i < probes.size(); ++i) {
+    if ((probes[i].revents & (POLLOUT | POLLHUP | POLLERR)) != 0)
+      return static_cast<int>(i);
+  }
+  return -1;
 }
 
 long TIdSocketHandle::Receive(char* into, std::size_t size) {

@@ -4,27 +4,34 @@
 #include <climits>
 #include <cstring>
 
-#include "net/resolve.h"
+#include "net/address.h"
 #include "net/socket_handle.h"
 #include "net/time_limit.h"
 
 namespace {
-bool FillAddress(const std::string& address, std::uint16_t port,
-                 sockaddr_in& out) {
-  out = sockaddr_in{};
-  out.sin_family = AF_INET;
-  out.sin_port = htons(port);
-  if (address.empty()) {
-    out.sin_addr.s_addr = htonl(INADDR_ANY);
-    return true;
-  }
-  // The fields are read as the numeric-address test reads them.
-  unsigned char bytes[4];
-  if (!ParseNumericAddress(address, bytes)) {
+// The system's record for `address`, after the portable filling; false
+// (with WSAEADDRNOTAVAIL) when the text is no address of `family`.
+bool SystemAddress(const std::string& address, TAddressFamily family,
+                   std::uint16_t port, sockaddr_storage& out, int& length) {
+  TSocketAddress filled;
+  if (!FillAddress(address, family, port, filled)) {
     ::WSASetLastError(WSAEADDRNOTAVAIL);
     return false;
   }
-  std::memcpy(&out.sin_addr, bytes, sizeof bytes);
+  out = sockaddr_storage{};
+  if (filled.Family == TAddressFamily::IPv6) {
+    auto& ipv6 = reinterpret_cast<sockaddr_in6&>(out);
+    ipv6.sin6_family = AF_INET6;
+    ipv6.sin6_port = htons(filled.Port);
+    std::memcpy(&ipv6.sin6_addr, filled.Bytes, 16);
+    length = sizeof ipv6;
+  } else {
+    auto& ipv4 = reinterpret_cast<sockaddr_in&>(out);
+    ipv4.sin_family = AF_INET;
+    ipv4.sin_port = htons(filled.Port);
+    std::memcpy(&ipv4.sin_addr, filled.Bytes, 4);
+    length = sizeof ipv4;
+  }
   return true;
 }
 
@@ -59,25 +66,48 @@ bool SelectReady(TSocketId handle, bool connecting, int milliseconds) {
 // getpeername).
 bool ReadEnd(int(WSAAPI* name_of)(SOCKET, sockaddr*, int*), SOCKET socket,
              std::string& address, std::int32_t& port) {
-  sockaddr_in end{};
+  sockaddr_storage end{};
   int length = sizeof end;
-  if (name_of(socket, reinterpret_cast<sockaddr*>(&end), &length) != 0)
+  TSocketAddress read;
+  if (name_of(socket, reinterpret_cast<sockaddr*>(&end), &length) != 0 ||
+      !AddressFromSystem(&end, static_cast<std::size_t>(length), read)) {
     return false;
-  char text[INET_ADDRSTRLEN] = {};
-  ::inet_ntop(AF_INET, &end.sin_addr, text, sizeof text);
-  address = text;
-  port = ntohs(end.sin_port);
+  }
+  address = AddressText(read);
+  port = read.Port;
   return true;
 }
 }  // namespace
 
 TIdSocketHandle::~TIdSocketHandle() { CloseSocket(); }
 
-bool TIdSocketHandle::Allocate() {
-  const SOCKET handle = ::socket(AF_INET, SOCK_STREAM, 0);
+bool AddressFromSystem(const void* record, std::size_t length,
+                       TSocketAddress& out) {
+  out = TSocketAddress{};
+  const auto* any = static_cast<const sockaddr*>(record);
+  if (any->sa_family == AF_INET && length >= sizeof(sockaddr_in)) {
+    const auto* ipv4 = static_cast<const sockaddr_in*>(record);
+    out.Family = TAddressFamily::IPv4;
+    std::memcpy(out.Bytes, &ipv4->sin_addr, 4);
+    out.Port = ntohs(ipv4->sin_port);
+    return true;
+  }
+  if (any->sa_family == AF_INET6 && length >= sizeof(sockaddr_in6)) {
+    const auto* ipv6 = static_cast<const sockaddr_in6*>(record);
+    out.Family = TAddressFamily::IPv6;
+    std::memcpy(out.Bytes, &ipv6->sin6_addr, 16);
+    out.Port = ntohs(ipv6->sin6_port);
+    return true;
+  }
+  return false;
+}
+
+bool TIdSocketHandle::Allocate(TAddressFamily family) {
+  const SOCKET handle = ::socket(
+      family == TAddressFamily::IPv6 ? AF_INET6 : AF_INET, SOCK_STREAM, 0);
   if (handle == INVALID_SOCKET)
     return false;
-  Adopt(static_cast<TSocketId>(handle));
+  Adopt(static_cast<TSocketId>(handle), family);
   return true;
 }
 
@@ -91,23 +121,25 @@ void TIdSocketHandle::CloseSocket() {
 }
 
 bool TIdSocketHandle::Bind(const std::string& address, std::uint16_t port) {
-  sockaddr_in local;
-  if (!FillAddress(address, port, local))
+  sockaddr_storage local;
+  int length = 0;
+  if (!SystemAddress(address, family_, port, local, length))
     return false;
   return ::bind(Sock(handle_), reinterpret_cast<const sockaddr*>(&local),
-                sizeof local) == 0;
+                length) == 0;
 }
 
 bool TIdSocketHandle::Connect(const std::string& address, std::uint16_t port) {
-  sockaddr_in peer;
-  if (!FillAddress(address, port, peer))
+  sockaddr_storage peer;
+  int length = 0;
+  if (!SystemAddress(address, family_, port, peer, length))
     return false;
   // Without blocking, so the wait for the peer can be sliced like a read's.
   u_long on = 1;
   if (::ioctlsocket(Sock(handle_), FIONBIO, &on) != 0)
     return false;
   if (::connect(Sock(handle_), reinterpret_cast<const sockaddr*>(&peer),
-                sizeof peer) == 0) {
+                length) == 0) {
     return true;
   }
   return ::WSAGetLastError() == WSAEWOULDBLOCK;
@@ -147,6 +179,31 @@ bool TIdSocketHandle::Readable(int milliseconds) const {
 
 bool TIdSocketHandle::Writable(int milliseconds) const {
   return allocated_ && SelectReady(handle_, true, milliseconds);
+}
+
+int TIdSocketHandle::FirstConnectEnded(
+    const std::vector<TIdSocketHandle*>& sockets, int milliseconds) {
+  // A successful connect shows in the write set, a failed one in the
+  // exception set.
+  fd_set done;
+  fd_set failed;
+  FD_ZERO(&done);
+  FD_ZERO(&failed);
+  for (const TIdSocketHandle* socket : sockets) {
+    FD_SET(Sock(socket->handle_), &done);
+    FD_SET(Sock(socket->handle_), &failed);
+  }
+  timeval limit{milliseconds / 1000, (milliseconds % 1000) * 1000};
+  if (::select(0, nullptr, &done, &failed,
+               milliseconds == NoTimeLimit ? nullptr : &limit) <= 0) {
+    return -1;
+  }
+  for (std::size_t i = 0; i < sockets.size(); ++i) {
+    const SOCKET socket = Sock(sockets[i]->handle_);
+    if (FD_ISSET(socket, &done) || FD_ISSET(socket, &failed))
+      return static_cast<int>(i);
+  }
+  return -1;
 }
 
 long TIdSocketHandle::Receive(char* into, std::size_t size) {

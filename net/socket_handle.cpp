@@ -1,8 +1,9 @@
 #include "net/socket_handle.h"
 
-void TIdSocketHandle::Adopt(TSocketId handle) {
+void TIdSocketHandle::Adopt(TSocketId handle, TAddressFamily family) {
   handle_ = handle;
   allocated_ = true;
+  family_ = family;
 }
 
 void TIdSocketHandle::Reset() {

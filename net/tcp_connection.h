@@ -31,6 +31,9 @@ using TReplyCodes = std::vector<std::int16_t>;
 class TIdTCPConnection : public TIdComponent {
  public:
   static constexpr std::size_t RecvBufferSize = 32768;
+  // A stream destination of CaptureLines takes a longer line in parts of
+  // about this size, so no line is ever held whole.
+  static constexpr std::size_t kLinePart = 1 << 20;
 
   TIdTCPConnection();
   ~TIdTCPConnection() override;
@@ -118,6 +121,13 @@ class TIdTCPConnection : public TIdComponent {
   // left in the input buffer: `line` views it (valid until the next
   // receive) and the result is the byte count to discard for it.
   std::size_t PeekLine(std::string_view& line);
+  // PeekLine, but once `limit` bytes of one line are buffered without its
+  // line end, `whole` turns false and `line` views all of them but the last
+  // (which may be the CR of the line end): the start of a long line, whose
+  // rest the next calls deliver the same way. `limit` 0 waits for the
+  // line end however long the line is.
+  std::size_t PeekLinePart(std::string_view& line, std::size_t limit,
+                           bool& whole);
   // DiscardFromInput(count), but the storage holding the bytes is handed
   // over, with the first of them at `offset`.
   TByteBlock TakeFromInputStorage(std::size_t count, std::size_t& offset);

@@ -129,9 +129,29 @@ std::string TIdTCPConnection::ReadLine(const std::string& terminator,
 }
 
 std::size_t TIdTCPConnection::PeekLine(std::string_view& line) {
-  const std::size_t pos = WaitForLine("\n", NoTimeLimit);
-  line = BufferedLine(0, pos == 0 ? 0 : pos - 1);
-  return pos;
+  bool whole = true;
+  return PeekLinePart(line, 0, whole);
+}
+
+std::size_t TIdTCPConnection::PeekLinePart(std::string_view& line,
+                                           std::size_t limit, bool& whole) {
+  std::size_t pos = 0;
+  for (;;) {
+    if (input_.Size() > 0)
+      pos = FindInInput("\n");
+    if (pos > 0 || (limit > 0 && input_.Size() >= limit))
+      break;
+    CheckClosed(true, true);
+    if (ReceiveMore(true, NoTimeLimit) == 0)
+      break;
+  }
+  whole = pos > 0 || limit == 0 || input_.Size() < limit;
+  if (whole) {
+    line = BufferedLine(0, pos == 0 ? 0 : pos - 1);
+    return pos;
+  }
+  line = std::string_view(input_.Data(), input_.Size() - 1);
+  return line.size();
 }
 
 std::string_view TIdTCPConnection::BufferedLine(std::size_t from,

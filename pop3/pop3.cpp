@@ -123,11 +123,19 @@ bool TIdPOP3::FetchHeader(std::int32_t number, TIdMessage& message) {
 }
 
 bool TIdPOP3::FetchRawMessage(std::int32_t number, TStrings& lines) {
+  return Retrieve(number, &lines);
+}
+
+bool TIdPOP3::FetchRawMessage(std::int32_t number, TStream& text) {
+  return Retrieve(number, &text);
+}
+
+bool TIdPOP3::Retrieve(std::int32_t number, TObject* destination) {
   Exchange(WithNumber("RETR ", number), AnyReply);
   if (ReplyCode != ReplyCodeOk) {
     return false;
   }
-  CaptureLines(&lines, ".", true);
+  CaptureLines(destination, ".", true);
   return true;
 }
 

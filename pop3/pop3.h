@@ -48,6 +48,9 @@ class TIdPOP3 : public TIdMessageClient {
   bool FetchHeader(std::int32_t number, TIdMessage& message);
   // False when the server refused; transport failures raise.
   bool FetchRawMessage(std::int32_t number, TStrings& lines);
+  // The same, but the message goes to `text` in its printed form: each line
+  // followed by CR LF, a long line written in parts as it arrives.
+  bool FetchRawMessage(std::int32_t number, TStream& text);
   bool DeleteMessage(std::int32_t number);
 
   // True when this session sends commands ahead: asked for and offered.
@@ -57,6 +60,8 @@ class TIdPOP3 : public TIdMessageClient {
   void PlanAhead(TStepSource source) { window_.SetSource(std::move(source)); }
 
  private:
+  // "RETR" and, when accepted, the message's lines into `destination`.
+  bool Retrieve(std::int32_t number, TObject* destination);
   bool OffersPipelining();
   // Sends `command` (unless it went ahead already) and reads its reply,
   // topping up the commands in flight first.

@@ -21,8 +21,11 @@ packages=(cmake g++ make googletest libgtest-dev libgmock-dev clang libclang-rt-
 if [ "${1:-}" = "--windows" ]; then
   # googletest (above) holds the sources the cross build compiles; locales
   # holds the definitions the Wine session's Shift JIS locale is built from;
-  # Wine's Schannel does its TLS with GnuTLS, loaded only when used.
-  packages+=(g++-mingw-w64-x86-64-posix wine wine64 locales libgnutls30)
+  # Wine's Schannel does its TLS with GnuTLS, loaded only when used. Without
+  # the preloader, wine64's randomised heap now and then covers the fixed
+  # address of Wine's shared user-data page and a start fails before the
+  # program runs (exit code 1, "failed to map the shared user data").
+  packages+=(g++-mingw-w64-x86-64-posix wine wine64 wine64-preloader locales libgnutls30)
 fi
 missing=()
 for p in "${packages[@]}"; do

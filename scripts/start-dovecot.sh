@@ -8,7 +8,7 @@
 #   start-dovecot.sh -m MAILDIR [-a ADDRESS] [-u USER] [-p PASSWORD]
 #                    [-d STATE_DIR] [-o OWNER] [-w SECONDS] [-c CERT -k KEY]
 #
-#   -a  loopback IPv4 address to listen on (default 127.0.0.1)
+#   -a  loopback address to listen on: 127.x.x.x or ::1 (default 127.0.0.1)
 #   -u  user name (default veldin)      -p  password (default veldin)
 #   -d  state folder (default $TMPDIR/veldin-dovecot, or /tmp/...)
 #   -o  unprivileged owner the mail is accessed as (default nobody)
@@ -57,7 +57,8 @@ fail() {
 }
 
 [ -n "$maildir" ] || usage
-is_loopback_ipv4 "$address" || fail "$address is not a loopback IPv4 address"
+is_loopback_ipv4 "$address" || [ "$address" = ::1 ] ||
+  fail "$address is not a loopback address (127.x.x.x or ::1)"
 [[ $user =~ ^[A-Za-z0-9._-]+$ ]] || fail "user name must be letters, digits, '.', '_' or '-'"
 # The passwd-file is colon separated, one entry a line.
 [[ $password != *[:$'\n\r']* && -n $password ]] || fail "password must be non-empty, without ':' or line ends"

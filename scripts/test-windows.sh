@@ -27,12 +27,7 @@ wine_session_start || fail "no Wine session"
 export VELDIN_REQUIRE_DOVECOT=1
 status=0
 ctest --test-dir build-windows --output-on-failure --timeout 600 || status=1
-# Once in a few hundred runs on a loaded machine, a run under Wine ended
-# with exit code 1 and no output at all, which the program never does with
-# its standard channels open; a test that fails is therefore run a second
-# time here, and only a second failure fails the pass.
 VELDIN_PROGRAM=$PWD/build-windows/wine/veldin.exe \
-  ctest --test-dir build --output-on-failure -j2 --timeout 600 -L 'e2e|integration' \
-  --repeat until-pass:2 ||
+  ctest --test-dir build --output-on-failure -j2 --timeout 600 -L 'e2e|integration' ||
   status=1
 exit "$status"

@@ -1,6 +1,7 @@
 #include "net/http/url.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/text.h"
 
@@ -55,9 +56,9 @@ bool ParseHttpsUrl(std::string_view text, THttpsUrl& url) {
   if (colon != std::string_view::npos &&
       !ParsePort(authority.substr(colon + 1), parsed.Port))
     return false;
-  parsed.Target = std::string(target);
-  if (parsed.Target.empty() || parsed.Target.front() == '?')
-    parsed.Target.insert(0, "/");
+  if (target.empty() || target.front() == '?')
+    parsed.Target.push_back('/');
+  parsed.Target.append(target);
   url = std::move(parsed);
   return true;
 }

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "net/resolve.h"
+#include "net/address.h"
 
 namespace {
 
@@ -83,10 +83,13 @@ bool AnyHostMatches(const std::vector<std::string>& patterns,
 bool IssuedForPeer(const TIdCertificateNames& names,
                    const TIdTLSOptions& options) {
   if (options.PeerIsAddress) {
-    unsigned char bytes[4];
-    if (!ParseNumericAddress(options.PeerName, bytes))
+    TSocketAddress peer;
+    if (!FillAddress(options.PeerName, TAddressFamily::Any, 0, peer) ||
+        options.PeerName.empty()) {
       return false;
-    const std::string wanted(reinterpret_cast<const char*>(bytes), 4);
+    }
+    const std::string wanted(reinterpret_cast<const char*>(peer.Bytes),
+                             peer.Family == TAddressFamily::IPv6 ? 16 : 4);
     for (const std::string& address : names.Addresses) {
       if (address == wanted)
         return true;
@@ -102,8 +105,9 @@ bool IssuedForPeer(const TIdCertificateNames& names,
 
 bool UsablePeer(const TIdTLSOptions& options) {
   if (options.PeerIsAddress) {
-    unsigned char bytes[4];
-    return ParseNumericAddress(options.PeerName, bytes);
+    TSocketAddress peer;
+    return !options.PeerName.empty() &&
+           FillAddress(options.PeerName, TAddressFamily::Any, 0, peer);
   }
   return !options.PeerName.empty() &&
          options.PeerName.find('\0') == std::string::npos;

@@ -25,8 +25,9 @@ struct TIdCertificateNames {
 bool IssuedForPeer(const TIdCertificateNames& names,
                    const TIdTLSOptions& options);
 
-// Whether the peer of `options` can be checked at all: a dotted IPv4
-// address when it is one, else a name that is not empty and has no NUL.
+// Whether the peer of `options` can be checked at all: a dotted IPv4 or an
+// IPv6 address when it is an address, else a name that is not empty and has
+// no NUL.
 bool UsablePeer(const TIdTLSOptions& options);
 
 // A name from a certificate in UTF-16 (or wider) code units, for matching:

@@ -60,4 +60,26 @@ TEST(ConnectionSettingsTest, PipeliningReachesTheClient) {
   }
 }
 
+TEST(ConnectionSettingsTest, AddressFamilyZeroFourOrSixElseNothing) {
+  struct Case {
+    std::int32_t number;
+    bool usable;
+    TAddressFamily family;
+  } cases[] = {
+      {0, true, TAddressFamily::Any},   {4, true, TAddressFamily::IPv4},
+      {6, true, TAddressFamily::IPv6},  {5, false, TAddressFamily::IPv4},
+      {-4, false, TAddressFamily::IPv4}, {46, false, TAddressFamily::IPv4},
+  };
+  for (const Case& c : cases) {
+    TRunSettings settings;
+    settings.AddressFamily = c.number;
+    settings.Port = 2110;
+    TIdPOP3 client;
+    client.Family = TAddressFamily::IPv4;
+    EXPECT_EQ(ApplyConnectionSettings(settings, client), c.usable) << c.number;
+    EXPECT_EQ(client.Family, c.family) << c.number;
+    EXPECT_EQ(client.Port, c.usable ? 2110 : 110) << c.number;
+  }
+}
+
 }  // namespace

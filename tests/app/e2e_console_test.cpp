@@ -11,8 +11,9 @@ namespace e2e {
 namespace {
 
 // On a terminal every write statement shows at once. The server goes silent
-// at one command and the run is killed there: whatever the terminal holds
-// then was delivered before the wait, not by the exit.
+// at one command and the run is killed once that command has arrived:
+// whatever the terminal holds then was delivered before the wait, not by the
+// exit.
 struct TTerminalCase {
   std::string name;
   std::string silent_at;
@@ -34,7 +35,7 @@ TEST_P(TerminalTest, ShowsEachStatementBeforeWaiting) {
       Concat(ServerSwitches(server), {"-u", "user", "-p", "secret", "-t", "0"});
   options.args.insert(options.args.end(), c.args.begin(), c.args.end());
   options.stdout_target = TStdoutTarget::kTerminal;
-  options.deadline = std::chrono::milliseconds(2000);
+  options.stop_when = [&] { return server.HasReceived(c.silent_at); };
   TRunResult r = RunProgram(kProgram, options);
   EXPECT_TRUE(r.killed) << "the run should still be waiting for the server";
   EXPECT_EQ(ShownOnTerminal(r.out), c.shown);

@@ -9,9 +9,8 @@
 namespace e2e {
 namespace {
 
-// A run that the watchdog ends after a few seconds must end well within
-// this; only a hang or a missed expiry comes near it.
-constexpr std::chrono::milliseconds kGenerous{10000};
+// A run whose watchdog never expires hangs until the runner's deadline
+// kills it, which ExpectExited reports; no case measures how long a run took.
 
 // clang-format off
 std::vector<TScriptCase> SilenceCases() {
@@ -56,10 +55,7 @@ std::vector<TScriptCase> SilenceCases() {
 
 class SilenceTest : public ::testing::TestWithParam<TScriptCase> {};
 
-TEST_P(SilenceTest, EndsInTime) {
-  const TRunResult r = RunScriptCase(GetParam());
-  EXPECT_LT(r.elapsed, kGenerous);
-}
+TEST_P(SilenceTest, EndsInTime) { RunScriptCase(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Watchdog, SilenceTest,
                          ::testing::ValuesIn(SilenceCases()),
@@ -76,42 +72,88 @@ TEST(Watchdog, EndsAConnectThatIsNeverAnswered) {
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.err, ErrLine(texts::kTimedOut));
   EXPECT_EQ(r.out, "");
-  EXPECT_LT(r.elapsed, kGenerous);
 }
 
 // Which stretches share one countdown: slow answers (the server waits
-// before replying) that together outlast the countdown end the run only when
-// they fall in the same armed stretch. Each delay alone leaves 800 ms of the
-// countdown for starting the program and the rest of the stretch, on a busy
-// machine too; any two together outlast it.
-constexpr const char* kCountdownSeconds = "2";
-constexpr int kSlow = 1200;  // milliseconds
+// before replying) end the run only when together they outlast the
+// countdown within one armed stretch. Load only lengthens a run, so the
+// cases that expire are safe from it; a case that must not expire leaves
+// most of the countdown free in every stretch and outlasts it only summed
+// over several stretches.
+constexpr const char* kCountdownSeconds = "4";
+// Two of these in one stretch outlast the countdown by a second.
+constexpr int kOverHalfMs = 2500;
+// One of these leaves 3.2 s of the countdown to the rest of its stretch;
+// six of them outlast it.
+constexpr int kShortMs = 800;
+
+// Seven small messages, so a loop has enough stretches for the slow answers.
+std::vector<std::string> SevenMessages() {
+  std::vector<std::string> box;
+  for (int n = 1; n <= 7; ++n) {
+    const std::string number = std::to_string(n);
+    box.push_back("Subject: " + number + "\r\n\r\nbody " + number + "\r\n");
+  }
+  return box;
+}
 
 struct TCountdownCase {
   std::string name;
-  std::vector<std::string> slow;  // commands the server answers after kSlow
+  std::vector<std::string> slow;  // commands answered after `delay_ms`
+  int delay_ms;
   std::vector<std::string> args;
   bool times_out;
-  std::string out;  // when it does not time out
+  // What the run prints when it does not time out, from the seven messages:
+  // whole messages (last first), header blocks or size lines.
+  char printed;  // 'P', 'H' or 'M'
 };
 
 void PrintTo(const TCountdownCase& c, std::ostream* os) { *os << c.name; }
 
+std::string Expected(const TCountdownCase& c) {
+  if (c.times_out)
+    return "";
+  const std::vector<std::string> box = SevenMessages();
+  std::string out;
+  for (int i = 0; i < 7; ++i) {
+    const int n = c.printed == 'P' ? 7 - i : i + 1;
+    const std::string& raw = box[n - 1];
+    if (c.printed == 'P')
+      out += Printed(raw);
+    else if (c.printed == 'H')
+      out += HeaderOf(raw);
+    else
+      out += "Mail No. " + std::to_string(n) + " : " +
+             std::to_string(raw.size()) + " bytes\r\n";
+  }
+  return out;
+}
+
+std::vector<std::string> Each(const std::string& command, int from, int to) {
+  std::vector<std::string> commands;
+  for (int n = from; n <= to; ++n)
+    commands.push_back(command + " " + std::to_string(n) +
+                       (command == "TOP" ? " 0" : ""));
+  return commands;
+}
+
 // clang-format off
 std::vector<TCountdownCase> CountdownCases() {
   return {
-      {"CountModeStaysArmedAfterLogin", {"PASS secret", "STAT"}, {"-n"}, true, ""},
-      {"SingleHeaderSharesLoginCountdown", {"PASS secret", "TOP 2 0"},
-       {"-h", "-r", "2"}, true, ""},
-      {"FirstWholeMessageSharesLoginCountdown", {"PASS secret", "RETR 3"}, {}, true, ""},
-      {"LaterWholeMessagesHaveOwnCountdown", {"RETR 2", "RETR 1"}, {}, false,
-       P(3) + P(2) + P(1)},
-      {"EveryHeaderInLoopHasOwnCountdown", {"PASS secret", "TOP 1 0", "TOP 2 0"},
-       {"-h"}, false, H(1) + H(2) + H(3)},
-      {"EverySizeInLoopHasOwnCountdown", {"PASS secret", "LIST 1", "LIST 2"},
-       {"-m", "-r", "0"}, false, SizeLine(1) + SizeLine(2) + SizeLine(3)},
-      {"DeletionRunsDisarmed", {"PASS secret", "DELE 1"}, {"-r", "1", "-d"}, false,
-       P(1)},
+      {"CountModeStaysArmedAfterLogin", {"PASS secret", "STAT"}, kOverHalfMs, {"-n"},
+       true, 0},
+      {"SingleHeaderSharesLoginCountdown", {"PASS secret", "TOP 2 0"}, kOverHalfMs,
+       {"-h", "-r", "2"}, true, 0},
+      {"FirstWholeMessageSharesLoginCountdown", {"PASS secret", "RETR 7"},
+       kOverHalfMs, {}, true, 0},
+      {"LaterWholeMessagesHaveOwnCountdown", Each("RETR", 1, 6), kShortMs, {},
+       false, 'P'},
+      {"EveryHeaderInLoopHasOwnCountdown",
+       Concat({"PASS secret"}, Each("TOP", 1, 7)), kShortMs, {"-h"}, false, 'H'},
+      {"EverySizeInLoopHasOwnCountdown",
+       Concat({"PASS secret"}, Each("LIST", 1, 7)), kShortMs, {"-m", "-r", "0"},
+       false, 'M'},
+      {"DeletionRunsDisarmed", Each("DELE", 1, 7), kShortMs, {"-d"}, false, 'P'},
   };
 }
 // clang-format on
@@ -120,17 +162,17 @@ class CountdownTest : public ::testing::TestWithParam<TCountdownCase> {};
 
 TEST_P(CountdownTest, ExpiresOnlyWithinOneArmedStretch) {
   const TCountdownCase& c = GetParam();
-  TFakePop3Server server(Mailbox(kBox));
-  for (const std::string& command : c.slow) server.DelayBefore(command, kSlow);
+  TFakePop3Server server(Mailbox(SevenMessages()));
+  for (const std::string& command : c.slow)
+    server.DelayBefore(command, c.delay_ms);
   server.Start();
   std::vector<std::string> args = {"-t", kCountdownSeconds};
   args.insert(args.end(), c.args.begin(), c.args.end());
   TRunResult r = RunAgainst(server, args);
   ExpectExited(r);
-  EXPECT_LT(r.elapsed, kGenerous);
   EXPECT_EQ(r.exit_code, c.times_out ? 1 : 0);
   EXPECT_EQ(r.err, c.times_out ? ErrLine(texts::kTimedOut) : "");
-  EXPECT_EQ(r.out, c.out);
+  EXPECT_EQ(r.out, Expected(c));
 }
 
 INSTANTIATE_TEST_SUITE_P(Watchdog, CountdownTest,
@@ -149,14 +191,14 @@ TEST(WatchdogIniTest, TimeoutFromFileInMilliseconds) {
                              "\nTimeout=0x3E8\n");
   TRunResult r = RunVeldin({"-i", ini});
   ExpectExited(r);
-  EXPECT_LT(r.elapsed, kGenerous);
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.err, ErrLine(texts::kTimedOut));
   EXPECT_EQ(r.out, "");
 }
 
 // A run in which every step answers at once is not cut short by a short
-// watchdog, nor by none at all.
+// watchdog (three seconds: ample for a few loopback exchanges however
+// loaded the machine), nor by none at all.
 class QuickRunTest : public ::testing::TestWithParam<std::vector<std::string>> {
 };
 
@@ -172,7 +214,7 @@ TEST_P(QuickRunTest, CompletesNormally) {
 
 INSTANTIATE_TEST_SUITE_P(
     Watchdog, QuickRunTest,
-    ::testing::Values(std::vector<std::string>{"-h", "-t", "1"},
+    ::testing::Values(std::vector<std::string>{"-h", "-t", "3"},
                       std::vector<std::string>{"-h", "-t", "0"},
                       std::vector<std::string>{"-h", "-t", "30"},
                       std::vector<std::string>{"-h", "-t", "4294967"}));

@@ -253,6 +253,40 @@ TEST(ConnectionOptionsTest, SwitchesAreWholeArgumentsAndTakeTheNextOne) {
   }
 }
 
+TEST(ConnectionOptionsTest, AddressFamilyFromSwitchesAndIni) {
+  const std::map<std::string, std::string> files = {
+      {"six.ini", "[VELDIN]\nAddressFamily=6\n"},
+      {"four.ini", "[VELDIN]\nAddressFamily=4\n"},
+      {"odd.ini", "[VELDIN]\nAddressFamily=5\n"},
+      {"word.ini", "[VELDIN]\nAddressFamily=ipv6\n"},
+      {"none.ini", "[VELDIN]\nUSER=u\n"},
+  };
+  struct Case {
+    Args args;
+    std::int32_t family;
+  } cases[] = {
+      {{}, 0},
+      {{"--ipv4"}, 4},
+      {{"--ipv6"}, 6},
+      {{"--ipv4", "--ipv6"}, 6},
+      {{"--ipv6", "--ipv4"}, 4},
+      // Whole arguments only; a consumed value is never one.
+      {{"--ipv", "--ipv66", "-p", "--ipv6"}, 0},
+      {{"-i", "six.ini"}, 6},
+      {{"-i", "four.ini"}, 4},
+      // Checked when connecting, not here.
+      {{"-i", "odd.ini"}, 5},
+      // A malformed number takes the default, as with every INI number.
+      {{"-i", "word.ini"}, 0},
+      {{"-i", "six.ini", "-i", "none.ini"}, 0},
+      {{"-i", "six.ini", "--ipv4"}, 4},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Parse(c.args, files).AddressFamily, c.family)
+        << ::testing::PrintToString(c.args);
+  }
+}
+
 TEST(ConnectionOptionsTest, MalformedPortIsAConversionError) {
   for (const Args& args :
        {Args{"--port", "abc"}, Args{"--port"}, Args{"--port", "99999999999"},

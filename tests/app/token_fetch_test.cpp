@@ -39,7 +39,7 @@ class TokenFetchTest : public ::testing::Test {
 
 TTestCertificates* TokenFetchTest::certs_ = nullptr;
 
-TEST_F(TokenFetchTest, PostsTheGrantAndReturnsTheToken) {
+TEST_F(TokenFetchTest, PostsTheGrantAndReturnsTheTokenAndItsStatus) {
   TFakeHttpsServer server(certs_->Path("localhost.pem"),
                           certs_->Path("localhost.key"));
   const std::string json =
@@ -50,9 +50,11 @@ TEST_F(TokenFetchTest, PostsTheGrantAndReturnsTheToken) {
   ASSERT_TRUE(server.Start());
   grant_.TokenURL = UrlOf(server);
 
-  const TTokenAnswer answer = FetchAccessToken(grant_, options_);
-  EXPECT_EQ(answer.Status, 200);
-  EXPECT_EQ(answer.Token, "tok.en-1");
+  int heard = 0;
+  EXPECT_EQ(RequireAccessToken(grant_, options_,
+                               [&](int status) { heard = status; }),
+            "tok.en-1");
+  EXPECT_EQ(heard, 200);
   const std::string body =
       "grant_type=client_credentials&client_id=client-id"
       "&client_secret=client+secret%26"
@@ -79,6 +81,17 @@ TEST_F(TokenFetchTest, AnAnswerWithoutTokenGivesItsStatusAndNoToken) {
   const TTokenAnswer answer = FetchAccessToken(grant_, options_);
   EXPECT_EQ(answer.Status, 401);
   EXPECT_EQ(answer.Token, std::nullopt);
+
+  // A login that needs the token hears the status, then the refusal.
+  int heard = 0;
+  try {
+    RequireAccessToken(grant_, options_, [&](int status) { heard = status; });
+    ADD_FAILURE() << "an answer without a token passed";
+  } catch (const ETokenRefused& e) {
+    EXPECT_EQ(e.Message(), "The token endpoint gave no token (HTTP status 401).");
+  }
+  EXPECT_EQ(heard, 401);
+  EXPECT_EQ(server.Requests().size(), 2u);
 }
 
 TEST_F(TokenFetchTest, UnusableSettingsAreRefusedBeforeConnecting) {

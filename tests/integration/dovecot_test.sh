@@ -10,17 +10,18 @@
 #
 # GROUP: read (every mode, nothing deleted), delete ("-d"), login (refused
 # logins, no server, restart), tls (every mode over implicit TLS and STLS,
-# "-d", and the certificate failures), pipelining (every mode with
-# "--pipelining", in plain text and after STLS, then "-d"). Each group starts its own server on
-# port 110 (and 995 for tls) of a free address NETWORK.N (NETWORK like
-# 127.0.3).
+# "-d", and the certificate failures), ipv6 (a server on ::1 only, reached
+# by IPv6 literals with and without brackets, plain and over TLS),
+# pipelining (every mode with "--pipelining", in plain text and after STLS,
+# then "-d"). Each group starts its own server on port 110 (and 995 for tls
+# and ipv6) of a free address NETWORK.N (NETWORK like 127.0.3), or on ::1.
 # Exit 0 all passed, 1 a check failed, 77 skipped (no server installed).
 set -uo pipefail
 group=$1
 veldin=${VELDIN_PROGRAM:-$2}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/pop3_fixture.sh"
-[ "$group" != tls ] && [ "$group" != pipelining ] || fixture_tls=1
+case $group in tls | ipv6 | pipelining) fixture_tls=1 ;; esac
 fixture_start "$3" "$4"
 
 # Failure lines on the error channel, code page 932.
@@ -233,6 +234,44 @@ tls_group() {
   fi
 }
 
+# The server listens on ::1 only, with a certificate for that address.
+ipv6_group() {
+  local user_login=(-u "$user" -p "$password") ca=(--cafile "$work/tls/ca.pem") form
+  local refused
+  refused=$(printf '%s\r\n' "$connect_failed" | want v6-refused)
+  for form in ::1 '[::1]'; do
+    check "count-$form" 0 "$(count_is "v6-$form")" "$(none)" -- -s "$form" "${user_login[@]}" -n
+    check "headers-$form" 0 "$(headers_asc "$sep" | want "v6-headers-$form")" "$(none)" \
+      -- -s "$form" "${user_login[@]}" -h -b "$sep"
+    check "whole-$form" 0 "$(whole_desc | want "v6-whole-$form")" "$(none)" \
+      -- -s "$form" "${user_login[@]}"
+    check "tls-count-$form" 0 "$(count_is "v6-tls-$form")" "$(none)" \
+      -- -s "$form" "${user_login[@]}" "${ca[@]}" --tls -n
+    check "starttls-sizes-$form" 0 "$(size_lines | want "v6-starttls-$form")" "$(none)" \
+      -- -s "$form" "${user_login[@]}" "${ca[@]}" --starttls -m
+  done
+  check ipv6-switch 0 "$(count_is v6-switch)" "$(none)" -- -s ::1 "${user_login[@]}" --ipv6 -n
+  printf '[VELDIN]\nSERVER=localhost\nUSER=%s\nPASSWORD=%s\nAddressFamily=6\nGetNumOnly=1\n' \
+    "$user" "$password" >"$work/v6.ini"
+  check localhost-over-ipv6-ini 0 "$(count_is v6-ini)" "$(none)" -- -i "$work/v6.ini"
+  check ipv4-switch-refuses-ipv6-address 1 "$(none)" "$refused" \
+    -- -s ::1 "${user_login[@]}" --ipv4 -n
+
+  # A certificate from the trusted CA, but for 127.0.0.1 alone: the IPv6
+  # address connected to is what the certificate must name.
+  bash "$scripts/make-test-certs.sh" "$work/tls" other IP:127.0.0.1
+  bash "$scripts/stop-dovecot.sh" -d "$work/state"
+  if bash "$scripts/start-dovecot.sh" -m "$work/Maildir" -a "$address" -u "$user" \
+    -p "$password" -d "$work/state" -c "$work/tls/other.pem" -k "$work/tls/other.key" >/dev/null; then
+    check other-address-tls 1 "$(none)" "$refused" -- -s ::1 "${user_login[@]}" "${ca[@]}" --tls -n
+    check other-address-starttls 1 "$(none)" "$refused" \
+      -- -s '[::1]' "${user_login[@]}" "${ca[@]}" --starttls -n
+  else
+    failures=$((failures + 1))
+    echo "FAIL other-address: the server did not start with the other certificate"
+  fi
+}
+
 # The server lists PIPELINING, so the loops send their commands ahead; the
 # output is byte for byte that of one command at a time.
 pipelining_group() {
@@ -260,6 +299,7 @@ pipelining_group() {
 
 case $group in
   read) read_group ;;
+  ipv6) ipv6_group ;;
   delete) delete_group ;;
   login) login_group ;;
   tls) tls_group ;;

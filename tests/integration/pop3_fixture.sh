@@ -19,7 +19,8 @@ skip_or_fail() {
 
 # fixture_start SCRIPTS_DIR NETWORK: starts the server on the first free
 # address NETWORK.1, NETWORK.2, ... (NETWORK like 127.0.3), so that test runs
-# of several build folders on one machine do not collide; sets $work,
+# of several build folders on one machine do not collide; NETWORK ::1 is
+# that one address; sets $work,
 # $address, $user, $password and fills $work/msg/N (N = 1, 2, ...) with the
 # server's messages. With fixture_tls=1 the server also speaks TLS (995 and
 # STLS), with a certificate for $address from the CA $work/tls/ca.pem.
@@ -52,9 +53,14 @@ fixture_start() {
   setsid bash -c 'while kill -0 "$0" 2>/dev/null; do sleep 1; done
     [ -d "$2" ] && bash "$1/stop-dovecot.sh" -d "$2/state"; rm -rf "$2"' \
     "$$" "$scripts" "$work" </dev/null >/dev/null 2>&1 &
-  local host
-  for host in $(seq 1 40); do
-    address=$network.$host
+  local host candidates
+  if [ "$network" = ::1 ]; then
+    candidates=(::1)
+  else
+    candidates=($(seq -f "$network.%g" 1 40))
+  fi
+  for host in "${candidates[@]}"; do
+    address=$host
     server_tls=()
     if [ "${fixture_tls:-0}" = 1 ]; then
       rm -rf "$work/tls"

@@ -46,48 +46,81 @@ TEST(ParseNumericAddress, GivesTheFieldValues) {
 class ResolveTest : public ::testing::Test {
  protected:
   ResolveTest()
-      : previous_(SetHostLookup(
-            [this](const std::string& name, std::string& address) {
-              asked_.push_back(name);
-              if (name == "known.invalid") {
-                address = "10.1.2.3";
-                return 0;
-              }
-              return 11001;
-            })) {}
+      : previous_(SetHostLookup([this](const std::string& name,
+                                       std::vector<std::string>& addresses) {
+          asked_.push_back(name);
+          if (name == "known.invalid") {
+            addresses = {"2001:db8::1", "10.1.2.3", "10.1.2.4"};
+            return 0;
+          }
+          if (name == "v6only.invalid") {
+            addresses = {"2001:db8::2"};
+            return 0;
+          }
+          return 11001;
+        })) {}
   ~ResolveTest() override { SetHostLookup(std::move(previous_)); }
 
   std::vector<std::string> asked_;
   THostLookup previous_;
 };
 
-TEST_F(ResolveTest, LocalhostAndNumericAddressesNeedNoLookup) {
-  const std::vector<std::pair<std::string, std::string>> rows = {
-      {"localhost", "127.0.0.1"},
-      {"LOCALHOST", "127.0.0.1"},
-      {"LocalHost", "127.0.0.1"},
-      {"192.168.1.10", "192.168.1.10"},
-      {" 1.2.3.4", " 1.2.3.4"}};
-  for (const auto& [host, address] : rows) {
-    EXPECT_EQ(ResolveHostAddress(host), address) << host;
+using Addresses = std::vector<std::string>;
+
+TEST_F(ResolveTest, LiteralsNeedNoLookup) {
+  const std::vector<std::pair<std::string, Addresses>> rows = {
+      {"localhost", {"127.0.0.1"}},
+      {"LOCALHOST", {"127.0.0.1"}},
+      {"LocalHost", {"127.0.0.1"}},
+      {"192.168.1.10", {"192.168.1.10"}},
+      {" 1.2.3.4", {"1.2.3.4"}},
+      {"::1", {"::1"}},
+      {"[::1]", {"::1"}},
+      {"[2001:DB8::0:1]", {"2001:db8::1"}}};
+  for (const auto& [host, addresses] : rows) {
+    EXPECT_EQ(ResolveHostAddresses(host), addresses) << host;
   }
+  EXPECT_EQ(ResolveHostAddresses("localhost", TAddressFamily::IPv6),
+            Addresses{"::1"});
   EXPECT_TRUE(asked_.empty());
 }
 
-TEST_F(ResolveTest, OtherNamesGoToTheLookup) {
-  EXPECT_EQ(ResolveHostAddress("known.invalid"), "10.1.2.3");
-  for (const char* host :
-       {"192.168.1.256", "1.2.3", "1.2.3.4.5", "localhost.", ""}) {
-    EXPECT_THROW(ResolveHostAddress(host), EIdSocketError) << host;
+TEST_F(ResolveTest, NamesGoToTheLookupAndComeBackInConnectOrder) {
+  EXPECT_EQ(ResolveHostAddresses("known.invalid"),
+            (Addresses{"10.1.2.3", "10.1.2.4", "2001:db8::1"}));
+  EXPECT_EQ(ResolveHostAddresses("known.invalid", TAddressFamily::IPv4),
+            (Addresses{"10.1.2.3", "10.1.2.4"}));
+  EXPECT_EQ(ResolveHostAddresses("known.invalid", TAddressFamily::IPv6),
+            (Addresses{"2001:db8::1"}));
+  EXPECT_EQ(ResolveHostAddresses("v6only.invalid"), Addresses{"2001:db8::2"});
+  for (const char* host : {"192.168.1.256", "1.2.3", "1.2.3.4.5", "localhost.",
+                           "", "[127.0.0.1]", "[::1"}) {
+    EXPECT_THROW(ResolveHostAddresses(host), EIdSocketError) << host;
   }
-  EXPECT_EQ(asked_,
-            (std::vector<std::string>{"known.invalid", "192.168.1.256", "1.2.3",
-                                      "1.2.3.4.5", "localhost.", ""}));
+  EXPECT_EQ(asked_, (Addresses{"known.invalid", "known.invalid",
+                               "known.invalid", "v6only.invalid",
+                               "192.168.1.256", "1.2.3", "1.2.3.4.5",
+                               "localhost.", "", "[127.0.0.1]", "[::1"}));
+}
+
+TEST_F(ResolveTest, NoAddressOfTheFamilyIsHostNotFound) {
+  for (const auto& [host, family] :
+       std::vector<std::pair<std::string, TAddressFamily>>{
+           {"v6only.invalid", TAddressFamily::IPv4},
+           {"127.0.0.1", TAddressFamily::IPv6},
+           {"[::1]", TAddressFamily::IPv4}}) {
+    try {
+      ResolveHostAddresses(host, family);
+      ADD_FAILURE() << host << ": no exception";
+    } catch (const EIdSocketError& e) {
+      EXPECT_EQ(e.ErrorNumber(), 11001) << host;
+    }
+  }
 }
 
 TEST_F(ResolveTest, AFailedLookupCarriesItsNumberAndEndsInCrLf) {
   try {
-    ResolveHostAddress("unknown.invalid");
+    ResolveHostAddresses("unknown.invalid");
     FAIL() << "no exception";
   } catch (const EIdSocketError& e) {
     EXPECT_EQ(e.ErrorNumber(), 11001);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "net/exceptions.h"
 #include "net/resolve.h"
@@ -29,9 +30,10 @@ class SystemSocketTest : public ::testing::Test {
 };
 
 TEST_F(SystemSocketTest, TheSystemLookupAnswersInDottedForm) {
-  std::string address;
-  EXPECT_EQ(SystemHostLookup("localhost", address), 0);
-  EXPECT_EQ(address, "127.0.0.1");
+  std::vector<std::string> addresses;
+  EXPECT_EQ(SystemHostLookup("localhost", TAddressFamily::IPv4, addresses), 0);
+  ASSERT_FALSE(addresses.empty());
+  EXPECT_EQ(addresses[0], "127.0.0.1");
 }
 
 TEST_F(SystemSocketTest, AFailedConnectRaisesTheSystemsNumberAndReleases) {

@@ -6,12 +6,17 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <arpa/inet.h>
+
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "net/exceptions.h"
 #include "net/resolve.h"
 #include "tests/support/client_fixture.h"
+#include "tests/support/unanswered_listener.h"
 
 namespace {
 
@@ -117,7 +122,8 @@ TEST_F(ClientTest, RefusedConnectRaises10061AndALaterConnectStartsAfresh) {
 
 TEST_F(ClientTest, AnUnknownHostRaisesTheLookupNumberWithAnEmptyText) {
   std::string asked;
-  LookupSeam seam([&asked](const std::string& name, std::string&) {
+  LookupSeam seam([&asked](const std::string& name,
+                           std::vector<std::string>&) {
     asked = name;
     return 11001;
   });
@@ -138,8 +144,8 @@ TEST_F(ClientTest, AnUnknownHostRaisesTheLookupNumberWithAnEmptyText) {
 TEST_F(ClientTest, ALookedUpNameIsConnectedToTheAnsweredAddress) {
   server().SendLine("+OK").Stall(-1);
   ASSERT_TRUE(server().Start());
-  LookupSeam seam([](const std::string&, std::string& address) {
-    address = "127.0.0.1";
+  LookupSeam seam([](const std::string&, std::vector<std::string>& found) {
+    found = {"127.0.0.1"};
     return 0;
   });
   client().Host = "pop.example.invalid";
@@ -206,6 +212,133 @@ TEST_F(ClientTest, ClosingTwiceClosesOnce) {
   ::close(other);
   // Bytes received before the release can still be read.
   EXPECT_EQ(client().ReadLine(), "kept");
+}
+
+// A name's addresses, as a resolver seam hands them out: the client goes on
+// to the next one when an attempt fails or stays unanswered, and the first
+// connect that completes is kept. The live server is `kLive` at some port;
+// the other addresses of a row get that same port, so the row decides
+// whether they refuse (nothing there) or never answer.
+enum class TOther { Refusing, Unanswered };
+
+struct RaceCase {
+  const char* name;
+  std::vector<std::string> answer;  // the lookup's addresses
+  TAddressFamily family;
+  const char* live;                 // where the server listens
+  TOther others;
+};
+
+void PrintTo(const RaceCase& c, std::ostream* os) { *os << c.name; }
+
+// A listener on `address`:`port` whose connects are never answered.
+std::unique_ptr<TUnansweredListener> UnansweredAt(const std::string& address,
+                                                  int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_port = htons(static_cast<std::uint16_t>(port));
+  ::inet_pton(AF_INET, address.c_str(), &at.sin_addr);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  return std::make_unique<TUnansweredListener>(fd);
+}
+
+class RaceTest : public ::testing::TestWithParam<RaceCase> {};
+
+TEST_P(RaceTest, TheLiveAddressWins) {
+  const RaceCase& c = GetParam();
+  FakeLineServer server(c.live);
+  server.SendLine("+OK").Stall(-1);
+  ASSERT_TRUE(server.Start());
+  std::vector<std::unique_ptr<TUnansweredListener>> unanswered;
+  if (c.others == TOther::Unanswered) {
+    for (const std::string& address : c.answer) {
+      if (address == c.live || address.find(':') != std::string::npos)
+        continue;
+      unanswered.push_back(UnansweredAt(address, server.port()));
+      ASSERT_NE(unanswered.back(), nullptr) << address;
+    }
+  }
+  LookupSeam seam([&c](const std::string&, std::vector<std::string>& found) {
+    found = c.answer;
+    return 0;
+  });
+  TIdTCPClient client;
+  client.Host = "pop.example.invalid";
+  client.Port = server.port();
+  client.Family = c.family;
+  // A wait that goes wrong ends instead of hanging the test.
+  client.ReadSilenceLimit = 10000;
+  client.OpenConnection();
+  EXPECT_EQ(client.Binding().PeerIP, c.live);
+  EXPECT_EQ(client.Binding().Family(), std::string(c.live).find(':') ==
+                                               std::string::npos
+                                           ? TAddressFamily::IPv4
+                                           : TAddressFamily::IPv6);
+  EXPECT_EQ(client.ReadLine(), "+OK");
+  client.CloseConnection();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, RaceTest,
+    ::testing::Values(
+        RaceCase{"DeadFirstAddress", {"127.0.0.2", "127.0.0.1"},
+                 TAddressFamily::Any, "127.0.0.1", TOther::Unanswered},
+        RaceCase{"TwoDeadBeforeTheLiveOne",
+                 {"127.0.0.2", "127.0.0.3", "127.0.0.1"}, TAddressFamily::Any,
+                 "127.0.0.1", TOther::Unanswered},
+        RaceCase{"RefusingFirstAddress", {"127.0.0.2", "127.0.0.1"},
+                 TAddressFamily::Any, "127.0.0.1", TOther::Refusing},
+        RaceCase{"IPv6Only", {"::1"}, TAddressFamily::Any, "::1",
+                 TOther::Refusing},
+        // IPv4 goes first, whatever the lookup's order.
+        RaceCase{"IPv4BeforeIPv6", {"::1", "127.0.0.1"}, TAddressFamily::Any,
+                 "127.0.0.1", TOther::Refusing},
+        RaceCase{"RefusingIPv4ThenIPv6", {"::1", "127.0.0.2"},
+                 TAddressFamily::Any, "::1", TOther::Refusing},
+        RaceCase{"OnlyIPv6Asked", {"127.0.0.1", "::1"}, TAddressFamily::IPv6,
+                 "::1", TOther::Refusing},
+        RaceCase{"OnlyIPv4Asked", {"::1", "127.0.0.1"}, TAddressFamily::IPv4,
+                 "127.0.0.1", TOther::Refusing}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Race, EveryAddressRefusingRaisesTheFirstFailureAndReleases) {
+  RefusingPort refusing;
+  LookupSeam seam([](const std::string&, std::vector<std::string>& found) {
+    found = {"127.0.0.1", "127.0.0.2", "::1"};
+    return 0;
+  });
+  TIdTCPClient client;
+  client.Host = "pop.example.invalid";
+  client.Port = refusing.port();
+  try {
+    client.OpenConnection();
+    FAIL() << "no exception";
+  } catch (const EIdSocketError& e) {
+    EXPECT_EQ(e.ErrorNumber(), 10061);
+  }
+  EXPECT_FALSE(client.Binding().Allocated());
+  EXPECT_TRUE(client.ClosedFlag());
+}
+
+TEST(Race, IPv6LiteralsWithAndWithoutBrackets) {
+  for (const char* host : {"::1", "[::1]", "[0:0::1]"}) {
+    SCOPED_TRACE(host);
+    FakeLineServer server("::1");
+    server.SendLine("+OK").Stall(-1);
+    ASSERT_TRUE(server.Start());
+    TIdTCPClient client;
+    client.Host = host;
+    client.Port = server.port();
+    client.OpenConnection();
+    EXPECT_EQ(client.Binding().PeerIP, "::1");
+    EXPECT_EQ(client.Binding().IP, "::1");
+    EXPECT_EQ(client.ReadLine(), "+OK");
+    client.CloseConnection();
+  }
 }
 
 }  // namespace

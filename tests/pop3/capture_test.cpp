@@ -1,6 +1,8 @@
 // Reading multi-line answers into their destinations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -232,5 +234,89 @@ INSTANTIATE_TEST_SUITE_P(
                       LongLineCase{"CrCrLf", "\r\r\n", "\r", false},
                       LongLineCase{"DotReduced", "\r\n", "", true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A stream that records what it gets and how much the input buffer held at
+// each write; at the first write it tells the server to go on.
+class TPacedStream : public TStream {
+ public:
+  explicit TPacedStream(TIdTCPConnection& client) : client_(client) {}
+  void Write(const char* data, std::size_t size) override {
+    if (text.empty())
+      client_.WriteLine("go");
+    text.append(data, size);
+    largest_input = std::max(largest_input, client_.InputSize());
+  }
+  std::string text;
+  std::size_t largest_input = 0;
+
+ private:
+  TIdTCPConnection& client_;
+};
+
+constexpr std::size_t kPart = TIdTCPConnection::kLinePart;
+
+// A line longer than a part: `first` is sent alone, and exactly fills a
+// part, so the part ends at a chosen byte; the rest follows once the part
+// was written.
+struct PartCase {
+  const char* name;
+  std::string first;
+  std::string rest;
+  std::string written;  // what the stream gets for the line
+};
+
+void PrintTo(const PartCase& row, std::ostream* os) { *os << row.name; }
+
+class LinePartRows : public ClientFixture,
+                     public ::testing::WithParamInterface<PartCase> {};
+
+TEST_P(LinePartRows, GoToAStreamWithoutTheWholeLineBuffered) {
+  const PartCase& row = GetParam();
+  ASSERT_EQ(row.first.size(), kPart);
+  server()
+      .Send(row.first)
+      .ExpectLine()
+      .Send(row.rest + "after\n..\r\n.\r\nnext\r\n")
+      .Stall(-1);
+  Connect();
+  // A line held whole would wait for the server forever; this ends it.
+  client().ReadSilenceLimit = 20000;
+  TPacedStream stream(client());
+  client().CaptureLines(&stream, ".", true);
+  EXPECT_EQ(stream.text, row.written + "after\r\n.\r\n");
+  EXPECT_LE(stream.largest_input, kPart + TIdTCPConnection::RecvBufferSize);
+  EXPECT_EQ(client().ReadLine(), "next");
+}
+
+std::string Xs(std::size_t n) { return std::string(n, 'x'); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, LinePartRows,
+    ::testing::Values(
+        PartCase{"CrAtThePartEnd", Xs(kPart - 1) + "\r", "\n",
+                 Xs(kPart - 1) + "\r\n"},
+        PartCase{"CrCrLfAcrossTheEnd", Xs(kPart - 2) + "\r\r", "\n",
+                 Xs(kPart - 2) + "\r\r\n"},
+        PartCase{"LfAloneAfterTheEnd", Xs(kPart), "\n", Xs(kPart) + "\r\n"},
+        PartCase{"CrInsideKept", Xs(kPart - 1) + "\r", "y\r\n",
+                 Xs(kPart - 1) + "\ry\r\n"},
+        PartCase{"DotsReducedAtTheStartOnly", ".." + Xs(kPart - 2),
+                 "..y\r\n", "." + Xs(kPart - 2) + "..y\r\n"},
+        PartCase{"EndingInADot", Xs(kPart), ".\r\n", Xs(kPart) + ".\r\n"},
+        PartCase{"ManyPartsLong", Xs(kPart), std::string(3 * kPart + 5, 'y') + "\r\n",
+                 Xs(kPart) + std::string(3 * kPart + 5, 'y') + "\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CaptureTest, AStreamGetsLinesWithLfAloneAndCrLfMixed) {
+  server().Send("A\r\nB\n\r\n..C\r\nD\r\r\n.\r\n").Stall(-1);
+  Connect();
+  TMemoryStream stream;
+  client().CaptureLines(&stream, ".", true);
+  EXPECT_EQ(stream.Data(), "A\r\nB\r\n\r\n.C\r\nD\r\r\n");
+}
 
 }  // namespace

@@ -66,6 +66,16 @@ std::vector<std::string> TFakePop3Server::ReceivedAhead() {
   return received_ahead_;
 }
 
+bool TFakePop3Server::HasReceived(const std::string& line) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (const std::string& r : received_) {
+    if (r.compare(0, line.size(), line) == 0 &&
+        r.find_first_not_of("\r\n", line.size()) == std::string::npos)
+      return true;
+  }
+  return false;
+}
+
 int TFakePop3Server::Connections() {
   Stop();
   std::lock_guard<std::mutex> lock(mutex_);
@@ -193,8 +203,9 @@ TRefusingAddress::TRefusingAddress()
 
 // Only listeners share with TIME_WAIT leftovers; the refusing holder must
 // keep every other socket off its address.
-TRefusingAddress::TRefusingAddress(std::uint16_t port)
-    : fd_(BindFirstFreeLoopback(port, false, address_)), port_(port) {
+TRefusingAddress::TRefusingAddress(std::uint16_t port) : port_(port) {
+  // In the body: the address is filled in, so it must exist first.
+  fd_ = BindFirstFreeLoopback(port, false, address_);
   if (fd_ < 0)
     throw BindFailure("cannot bind a loopback address", errno);
 }

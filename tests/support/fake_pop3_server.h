@@ -61,6 +61,9 @@ class TFakePop3Server {
   // The lines that arrived in one read behind a line not yet answered:
   // sent before the reply to an earlier command, so surely sent ahead.
   std::vector<std::string> ReceivedAhead();
+  // True once `line` (given without its line end) has arrived; unlike
+  // Received() it leaves the server running.
+  bool HasReceived(const std::string& line);
   int Connections();
 
  private:

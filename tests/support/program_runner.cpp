@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
@@ -86,36 +88,70 @@ bool PlaceOn(int fd, int target) {
   return close(target) == 0 || errno == EBADF;
 }
 
+// The runner's own environment with `changes` ("NAME=value") applied.
+std::vector<std::string> ChildEnvironment(
+    const std::vector<std::string>& changes) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('=') + 1);
+    bool replaced = false;
+    for (const auto& c : changes) replaced = replaced || c.starts_with(name);
+    if (!replaced)
+      env.push_back(entry);
+  }
+  env.insert(env.end(), changes.begin(), changes.end());
+  return env;
+}
+
 // Runs in the forked child: only async-signal-safe calls from here on.
 [[noreturn]] void ExecChild(const char* path, char* const argv[],
-                            const char* dir, int in, int out, int err) {
+                            char* const envp[], const char* dir, int in,
+                            int out, int err, std::uint64_t file_size_limit) {
   if (!PlaceOn(in, 0) || !PlaceOn(out, 1) || !PlaceOn(err, 2))
     _exit(126);
   struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
   sigaction(SIGPIPE, &dfl, nullptr);
+  if (file_size_limit != 0) {
+    struct sigaction ign {};
+    ign.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ign, nullptr);
+    const struct rlimit limit = {file_size_limit, file_size_limit};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+      _exit(126);
+  }
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
   if (dir != nullptr && chdir(dir) != 0)
     _exit(126);
-  execv(path, argv);
+  execve(path, argv, envp);
   _exit(127);
 }
 
 // Reads both pipes until they close, killing the child at the deadline.
 void Collect(pid_t pid, int out_fd, int err_fd, Clock::time_point deadline,
-             TRunResult& result) {
+             const std::function<bool()>& stop_when, TRunResult& result) {
+  constexpr auto kPoll = std::chrono::milliseconds(20);
+  constexpr auto kDrain = std::chrono::milliseconds(200);
+  bool stopping = false;
   struct pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
   std::string* sinks[2] = {&result.out, &result.err};
   char buffer[65536];
   while (fds[0].fd >= 0 || fds[1].fd >= 0) {
+    if (stop_when && !stopping && !result.killed && stop_when()) {
+      stopping = true;
+      deadline = std::min(deadline, Clock::now() + kDrain);
+    }
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - Clock::now());
     if (left.count() <= 0 && !result.killed) {
       kill(pid, SIGKILL);
       result.killed = true;
     }
+    if (stop_when && !stopping)
+      left = std::min(left, std::chrono::duration_cast<std::chrono::milliseconds>(kPoll));
     int wait_ms = result.killed ? 1000 : static_cast<int>(left.count()) + 1;
     int ready = poll(fds, 2, wait_ms);
     if (ready < 0 && errno == EINTR)
@@ -164,6 +200,10 @@ TRunResult RunProgram(const std::string& path, const TRunOptions& options) {
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  std::vector<std::string> env = ChildEnvironment(options.env);
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
 
   TPipe out_pipe;
   int child_out = OpenStdoutTarget(options.stdout_target, out_pipe);
@@ -178,7 +218,8 @@ TRunResult RunProgram(const std::string& path, const TRunOptions& options) {
   auto deadline = start + options.deadline;
   pid_t pid = fork();
   if (pid == 0) {
-    ExecChild(path.c_str(), argv.data(), dir, null_in, child_out, child_err);
+    ExecChild(path.c_str(), argv.data(), envp.data(), dir, null_in, child_out,
+              child_err, options.file_size_limit);
   }
   CloseFd(null_in);
   CloseFd(child_out);
@@ -190,7 +231,8 @@ TRunResult RunProgram(const std::string& path, const TRunOptions& options) {
     CloseFd(err_pipe.read);
     throw std::runtime_error("fork failed");
   }
-  Collect(pid, out_pipe.read, err_pipe.read, deadline, result);
+  Collect(pid, out_pipe.read, err_pipe.read, deadline, options.stop_when,
+          result);
   CloseFd(out_pipe.read);
   CloseFd(err_pipe.read);
   WaitForChild(pid, deadline, result);

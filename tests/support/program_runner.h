@@ -1,6 +1,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,15 @@ struct TRunOptions {
   // A child still running after this long is killed, so a hang fails the
   // test instead of blocking the whole run.
   std::chrono::milliseconds deadline{20000};
+  // Polled while the child runs; once it holds, the child is killed after a
+  // short drain of what it has already written. Lets a test stop a run at an
+  // event it can observe instead of betting on a time.
+  std::function<bool()> stop_when;
+  // "NAME=value" entries added to (or replacing in) the child's environment.
+  std::vector<std::string> env;
+  // Non-zero: the child may not make a file larger than this many bytes; a
+  // write past it fails with "file too large" instead of a signal.
+  std::uint64_t file_size_limit = 0;
 };
 
 struct TRunResult {

@@ -72,6 +72,13 @@ TEST(IssuedForPeer, AddressesMatchAddressEntriesOnly) {
   for (const char* other : {"127.0.0.8", "127.0.0.9", "127.0.7.0", ""}) {
     EXPECT_FALSE(IssuedForPeer(certificate, Peer(other, true))) << other;
   }
+  // An IPv6 peer matches a 16-byte entry of the same address only.
+  const std::string loopback6 = std::string(15, '\0') + '\x01';
+  EXPECT_FALSE(IssuedForPeer(certificate, Peer("::1", true)));
+  certificate.Addresses.push_back(loopback6);
+  EXPECT_TRUE(IssuedForPeer(certificate, Peer("::1", true)));
+  EXPECT_TRUE(IssuedForPeer(certificate, Peer("0:0::1", true)));
+  EXPECT_FALSE(IssuedForPeer(certificate, Peer("::2", true)));
   // The address written as a name is no match for its address entry.
   EXPECT_FALSE(IssuedForPeer(certificate, Peer("127.0.0.7", false)));
   EXPECT_TRUE(IssuedForPeer(certificate, Peer("127.0.0.8", false)));
@@ -92,6 +99,10 @@ TEST(UsablePeer, AddressesParseAndNamesAreWhole) {
       {"127.0.0.256", true, false},
       {"pop.veldin.test", true, false},
       {"", true, false},
+      {"::1", true, true},
+      {"2001:db8::1", true, true},
+      {"[::1]", true, false},
+      {"::1::", true, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(UsablePeer(Peer(c.peer, c.address)), c.usable)

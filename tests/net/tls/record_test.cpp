@@ -23,7 +23,7 @@ TEST(CanBeginRecord, RecordHeadersAgainstPlaintextGreetings) {
   };
   const Case cases[] = {
       {"nothing yet", "", true},
-      {"change cipher spec", Bytes({20, 3, 3, 0, 1, 1}), true},
+      {"record type 20 (cipher change)", Bytes({20, 3, 3, 0, 1, 1}), true},
       {"alert", Bytes({21, 3, 3, 0, 2, 2, 40}), true},
       {"handshake, version 1.0 on the outside", Bytes({22, 3, 1, 0, 0x40}),
        true},

@@ -1,0 +1,66 @@
+#include "core/spool.h"
+
+#include <cstring>
+#include <string_view>
+#include <utility>
+
+TSpool::TSpool(TSpoolFileOpener open, std::size_t memory)
+    : open_(std::move(open)), limit_(memory) {}
+
+void TSpool::Write(const char* data, std::size_t size) {
+  if (size == 0)
+    return;
+  // Kept for the next text too, so its pages are faulted in once.
+  if (memory_.Capacity() == 0)
+    memory_.Resize(limit_);
+  if (file_ == nullptr && used_ + size <= limit_) {
+    std::memcpy(memory_.Data() + used_, data, size);
+    used_ += size;
+    size_ += size;
+    return;
+  }
+  if (used_ + size > limit_)
+    SpillMemory();
+  if (size >= limit_) {
+    // A piece as large as the memory gains nothing from a copy there.
+    file_->Write(data, size);
+  } else {
+    std::memcpy(memory_.Data() + used_, data, size);
+    used_ += size;
+  }
+  size_ += size;
+}
+
+void TSpool::SpillMemory() {
+  if (file_ == nullptr)
+    file_ = open_();
+  if (used_ > 0)
+    file_->Write(memory_.Data(), used_);
+  used_ = 0;
+}
+
+void TSpool::CopyTo(const TStrings::TTextSink& sink) {
+  if (file_ == nullptr) {
+    if (used_ > 0)
+      sink(std::string_view(memory_.Data(), used_));
+    return;
+  }
+  SpillMemory();
+  file_->Rewind();
+  std::size_t copied = 0;
+  while (copied < size_) {
+    const std::size_t n = file_->Read(memory_.Data(), limit_);
+    if (n == 0)
+      break;
+    copied += n;
+    sink(std::string_view(memory_.Data(), n));
+  }
+  if (copied != size_)
+    throw ESpoolError("spool file shorter than its text");
+}
+
+void TSpool::Clear() {
+  file_.reset();
+  used_ = 0;
+  size_ = 0;
+}

@@ -1,0 +1,141 @@
+#include "core/spool.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A spool file in memory that can be told to fail: writes past
+// `room` bytes, or reads from `short_by` bytes before the end.
+struct TFakeFileState {
+  std::string bytes;
+  std::size_t room = std::string::npos;
+  std::size_t short_by = 0;
+  int opened = 0;
+  int open = 0;  // files made and not yet released
+};
+
+class TFakeFile : public TSpoolFile {
+ public:
+  explicit TFakeFile(TFakeFileState& state) : state_(state) {
+    ++state_.opened;
+    ++state_.open;
+    state_.bytes.clear();
+  }
+  ~TFakeFile() override { --state_.open; }
+  void Write(const char* data, std::size_t size) override {
+    if (state_.bytes.size() + size > state_.room)
+      throw ESpoolError("no space");
+    state_.bytes.append(data, size);
+  }
+  void Rewind() override { read_ = 0; }
+  std::size_t Read(char* into, std::size_t size) override {
+    const std::size_t end = state_.bytes.size() - state_.short_by;
+    const std::size_t n = std::min(size, end - std::min(end, read_));
+    state_.bytes.copy(into, n, read_);
+    read_ += n;
+    return n;
+  }
+
+ private:
+  TFakeFileState& state_;
+  std::size_t read_ = 0;
+};
+
+constexpr std::size_t kMemory = 16;
+
+struct TSpoolFixture : ::testing::Test {
+  TFakeFileState file;
+  TSpool spool{[this] { return std::make_unique<TFakeFile>(file); }, kMemory};
+
+  std::vector<std::string> Pieces() {
+    std::vector<std::string> pieces;
+    spool.CopyTo([&](std::string_view p) { pieces.emplace_back(p); });
+    return pieces;
+  }
+};
+
+std::string Joined(const std::vector<std::string>& pieces) {
+  std::string all;
+  for (const auto& p : pieces) all += p;
+  return all;
+}
+
+// Texts written in the given pieces, around the memory's size.
+struct TWriteCase {
+  const char* name;
+  std::vector<std::size_t> pieces;
+  bool spilled;
+};
+
+class SpoolWrites : public TSpoolFixture,
+                    public ::testing::WithParamInterface<TWriteCase> {};
+
+TEST_P(SpoolWrites, GiveBackTheTextInOrderWhereverItWaited) {
+  std::string text;
+  char next = 'a';
+  for (std::size_t size : GetParam().pieces) {
+    std::string piece;
+    for (std::size_t i = 0; i < size; ++i, next = next == 'z' ? 'a' : next + 1)
+      piece += next;
+    spool.Write(piece.data(), piece.size());
+    text += piece;
+  }
+  EXPECT_EQ(spool.Size(), text.size());
+  EXPECT_EQ(spool.Spilled(), GetParam().spilled);
+  EXPECT_EQ(file.opened, GetParam().spilled ? 1 : 0);
+  const std::vector<std::string> pieces = Pieces();
+  EXPECT_EQ(Joined(pieces), text);
+  for (const auto& p : pieces) EXPECT_LE(p.size(), kMemory);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, SpoolWrites,
+    ::testing::Values(TWriteCase{"Empty", {}, false},
+                      TWriteCase{"EmptyPieces", {0, 0}, false},
+                      TWriteCase{"FillsTheMemory", {16}, false},
+                      TWriteCase{"FillsItInPieces", {5, 0, 11}, false},
+                      TWriteCase{"OneByteMore", {16, 1}, true},
+                      TWriteCase{"OnePieceTooLarge", {17}, true},
+                      TWriteCase{"LargePiecesAfterSmall", {3, 40, 2, 16, 1}, true},
+                      TWriteCase{"ManySmallPieces",
+                                 {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TSpoolFixture, ClearReleasesTheFileAndStartsAgainInMemory) {
+  spool.Write(std::string(40, 'x').data(), 40);
+  EXPECT_EQ(file.open, 1);
+  spool.Clear();
+  EXPECT_EQ(file.open, 0);
+  EXPECT_EQ(spool.Size(), 0u);
+  spool.Write("short", 5);
+  EXPECT_FALSE(spool.Spilled());
+  EXPECT_EQ(Joined(Pieces()), "short");
+}
+
+TEST_F(TSpoolFixture, AFileThatCannotBeMadeFailsTheWriteThatNeedsIt) {
+  TSpool refused([]() -> std::unique_ptr<TSpoolFile> {
+    throw ESpoolError("no folder");
+  }, kMemory);
+  refused.Write(std::string(16, 'x').data(), 16);
+  EXPECT_THROW(refused.Write("y", 1), ESpoolError);
+}
+
+TEST_F(TSpoolFixture, AFullFileFailsTheWriteThatReachesIt) {
+  file.room = 20;
+  spool.Write(std::string(16, 'x').data(), 16);
+  spool.Write("y", 1);  // the first 16 bytes go to the file
+  spool.Write(std::string(3, 'z').data(), 3);
+  EXPECT_THROW(spool.Write(std::string(16, 'w').data(), 16), ESpoolError);
+}
+
+TEST_F(TSpoolFixture, AFileReadBackShortFailsTheCopy) {
+  spool.Write(std::string(40, 'x').data(), 40);
+  file.short_by = 1;
+  EXPECT_THROW(Pieces(), ESpoolError);
+}
+
+}  // namespace
