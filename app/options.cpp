@@ -63,6 +63,7 @@ constexpr TSwitch kSwitches[] = {
     {"--ipv4", false, [](S& s, V) { s.AddressFamily = 4; }},
     {"--ipv6", false, [](S& s, V) { s.AddressFamily = 6; }},
     {"--uidl-file", true, [](S& s, V v) { s.UidlFile = v; }},
+    {"--pipelining", false, [](S& s, V) { s.Pipelining = true; }},
 };
 
 const TSwitch* MatchSwitch(std::string_view arg) {
@@ -111,6 +112,7 @@ void ApplyIni(const TIniReader& ini, TRunSettings& settings) {
   settings.CAFile = ini.ReadString(kSection, "CAFile", "");
   settings.AddressFamily = ini.ReadInteger(kSection, "AddressFamily", 0);
   settings.UidlFile = ini.ReadString(kSection, "UIDLFile", "");
+  settings.Pipelining = ini.ReadBool(kSection, "Pipelining", false);
 }
 
 void ReadIniFiles(const std::vector<std::string>& args, TIniSource& source,

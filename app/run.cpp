@@ -27,6 +27,9 @@ TFetchRun::TFetchRun(const TRunSettings& settings, TRunObjects objects)
 void TFetchRun::Execute() {
   objects_.watchdog.Arm();
   Connect();
+  if (objects_.client.SendsAhead()) {
+    objects_.client.PlanAhead([this] { return plan_.Next(); });
+  }
   const std::int32_t count = objects_.client.GetMessageCount();
   if (uidl_file_) {
     ListServer(count);
@@ -92,6 +95,7 @@ void TFetchRun::PrintHeaders(std::int32_t count) {
     return;
   }
   objects_.watchdog.Disarm();
+  plan_ = TFetchPlan::Ascending(TPop3Verb::Top, count);
   for (std::int32_t n = 1; n <= count; ++n) {
     if (!IsNew(n)) {
       continue;
@@ -109,6 +113,7 @@ void TFetchRun::PrintSizes(std::int32_t count) {
     return;
   }
   objects_.watchdog.Disarm();
+  plan_ = TFetchPlan::Ascending(TPop3Verb::List, count);
   for (std::int32_t n = 1; n <= count; ++n) {
     if (!IsNew(n)) {
       continue;
@@ -133,6 +138,7 @@ void TFetchRun::PrintMessages(std::int32_t count) {
     }
     return;
   }
+  plan_ = TFetchPlan::WholeMessages(count, settings_.DelServerFile);
   for (std::int32_t n = count; n >= 1; --n) {
     if (!IsNew(n)) {
       // Printed by an earlier run, which recorded it before its deletion
@@ -161,6 +167,7 @@ void TFetchRun::DeleteAfterPrint(std::int32_t number, const char* failure) {
   // A message whose text did not reach its reader must stay on the server;
   // a failed flush raises here, before the deletion is asked for.
   objects_.output.Flush();
+  plan_.Printed(number);
   try {
     objects_.client.DeleteMessage(number);
   } catch (...) {

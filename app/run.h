@@ -6,6 +6,7 @@
 
 #include "app/console.h"
 #include "app/exit_status.h"
+#include "app/fetch_plan.h"
 #include "app/settings.h"
 #include "app/uidl_file.h"
 #include "app/watchdog.h"
@@ -80,4 +81,6 @@ class TFetchRun {
   // the line that tells its deletion failed.
   std::int32_t last_deleted_ = 0;
   const char* deletion_failure_ = nullptr;
+  // What the loop now running will send, for a session that sends ahead.
+  TFetchPlan plan_;
 };

@@ -41,6 +41,9 @@ struct TMailbox {
   // ends with "QUIT", and a session cut short deletes nothing. Otherwise a
   // deletion takes effect at once.
   bool deletions_at_quit = false;
+
+  // The lines of the answer to "CAPA"; none: "CAPA" is an unknown command.
+  std::vector<std::string> capabilities;
 };
 
 // One session's view of the mailbox: the login and the deletions so far,
