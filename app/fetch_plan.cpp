@@ -1,7 +1,11 @@
 #include "app/fetch_plan.h"
 
-TFetchPlan TFetchPlan::Ascending(TPop3Verb verb, std::int32_t count) {
+#include <utility>
+
+TFetchPlan TFetchPlan::Ascending(TPop3Verb verb, std::int32_t count,
+                                 TWanted wanted) {
   TFetchPlan plan;
+  plan.wanted_ = std::move(wanted);
   plan.verb_ = verb;
   plan.next_ = 1;
   plan.last_ = count;
@@ -9,8 +13,10 @@ TFetchPlan TFetchPlan::Ascending(TPop3Verb verb, std::int32_t count) {
   return plan;
 }
 
-TFetchPlan TFetchPlan::WholeMessages(std::int32_t count, bool deletes) {
+TFetchPlan TFetchPlan::WholeMessages(std::int32_t count, bool deletes,
+                                     TWanted wanted) {
   TFetchPlan plan;
+  plan.wanted_ = std::move(wanted);
   plan.verb_ = TPop3Verb::Retr;
   plan.next_ = count;
   plan.last_ = 1;
@@ -25,17 +31,25 @@ std::optional<TPop3Step> TFetchPlan::Next() {
     deletable_ = 0;
     return TPop3Step{TPop3Verb::Dele, number};
   }
-  const bool past_end = step_ > 0 ? next_ > last_ : next_ < last_;
-  if (past_end || !fetch_open_)
+  if (!fetch_open_)
     return std::nullopt;
-  fetch_open_ = !deletes_;
-  const std::int32_t number = next_;
-  next_ += step_;
-  return TPop3Step{verb_, number};
+  while (step_ > 0 ? next_ <= last_ : next_ >= last_) {
+    const std::int32_t number = next_;
+    next_ += step_;
+    if (!wanted_ || wanted_(number)) {
+      fetch_open_ = !deletes_;
+      fetched_ = number;
+      return TPop3Step{verb_, number};
+    }
+    if (deletes_)
+      return TPop3Step{TPop3Verb::Dele, number};
+  }
+  return std::nullopt;
 }
 
 void TFetchPlan::Printed(std::int32_t number) {
-  if (!deletes_)
+  // A message passed over had its deletion planned already.
+  if (!deletes_ || number != fetched_)
     return;
   deletable_ = number;
   fetch_open_ = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "pop3/command_window.h"
@@ -9,15 +10,21 @@
 // sends them ahead. A deletion is planned only once its message reached
 // standard output; with deletions, the next message's fetch waits behind
 // it, so a refused deletion is known before the next message is printed.
+// A run with a UIDL file handles only the messages `wanted` names; with
+// deletions, one it passes over was printed by an earlier run and is only
+// deleted.
 class TFetchPlan {
  public:
+  using TWanted = std::function<bool(std::int32_t)>;
   // Nothing planned.
   TFetchPlan() = default;
   // `verb` for 1, 2, ... `count`.
-  static TFetchPlan Ascending(TPop3Verb verb, std::int32_t count);
+  static TFetchPlan Ascending(TPop3Verb verb, std::int32_t count,
+                              TWanted wanted = {});
   // "RETR" for `count` down to 1, each followed by its "DELE" when
   // `deletes`.
-  static TFetchPlan WholeMessages(std::int32_t count, bool deletes);
+  static TFetchPlan WholeMessages(std::int32_t count, bool deletes,
+                                  TWanted wanted = {});
 
   std::optional<TPop3Step> Next();
   // Message `number` was printed and flushed: its deletion may go.
@@ -31,4 +38,6 @@ class TFetchPlan {
   bool deletes_ = false;
   bool fetch_open_ = true;       // with deletions: the next fetch may go
   std::int32_t deletable_ = 0;  // printed, its deletion not yet planned
+  std::int32_t fetched_ = 0;    // the last fetch planned
+  TWanted wanted_;              // empty: every message
 };

@@ -95,7 +95,7 @@ void TFetchRun::PrintHeaders(std::int32_t count) {
     return;
   }
   objects_.watchdog.Disarm();
-  plan_ = TFetchPlan::Ascending(TPop3Verb::Top, count);
+  plan_ = TFetchPlan::Ascending(TPop3Verb::Top, count, Wanted());
   for (std::int32_t n = 1; n <= count; ++n) {
     if (!IsNew(n)) {
       continue;
@@ -113,7 +113,7 @@ void TFetchRun::PrintSizes(std::int32_t count) {
     return;
   }
   objects_.watchdog.Disarm();
-  plan_ = TFetchPlan::Ascending(TPop3Verb::List, count);
+  plan_ = TFetchPlan::Ascending(TPop3Verb::List, count, Wanted());
   for (std::int32_t n = 1; n <= count; ++n) {
     if (!IsNew(n)) {
       continue;
@@ -138,7 +138,7 @@ void TFetchRun::PrintMessages(std::int32_t count) {
     }
     return;
   }
-  plan_ = TFetchPlan::WholeMessages(count, settings_.DelServerFile);
+  plan_ = TFetchPlan::WholeMessages(count, settings_.DelServerFile, Wanted());
   for (std::int32_t n = count; n >= 1; --n) {
     if (!IsNew(n)) {
       // Printed by an earlier run, which recorded it before its deletion

@@ -57,6 +57,8 @@ class TFetchRun {
   void ListServer(std::int32_t count);
   // Whether `number` is to be handled: always without a UIDL file.
   bool IsNew(std::int32_t number) const;
+  // IsNew for the plan of commands sent ahead; empty without a UIDL file.
+  TFetchPlan::TWanted Wanted() const;
   std::int32_t NewCount(std::int32_t count) const;
   // Records `number` as printed once its text surely reached standard
   // output; does nothing without a UIDL file.

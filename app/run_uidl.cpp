@@ -47,6 +47,13 @@ bool TFetchRun::IsNew(std::int32_t number) const {
   return !uidl_file_->Knows(message.uid, message.size);
 }
 
+TFetchPlan::TWanted TFetchRun::Wanted() const {
+  if (!uidl_file_) {
+    return {};
+  }
+  return [this](std::int32_t number) { return IsNew(number); };
+}
+
 std::int32_t TFetchRun::NewCount(std::int32_t count) const {
   if (!uidl_file_) {
     return count;

@@ -9,9 +9,11 @@
 #include <sys/mount.h>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <thread>
 
 #include "tests/app/e2e_support.h"
 
@@ -138,6 +140,12 @@ class TSession {
   std::string all_out_;
 };
 
+// Waits until `flag` is set, for 10 s at most.
+void WaitFor(const std::atomic<bool>& flag) {
+  for (int waited = 0; !flag && waited < 10000; waited += 5)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
 class UidlFaultTest : public ::testing::TestWithParam<TFaultCase> {};
 
 TEST_P(UidlFaultTest, NextRunsFinishWithoutLossOrSecondCopies) {
@@ -146,9 +154,25 @@ TEST_P(UidlFaultTest, NextRunsFinishWithoutLossOrSecondCopies) {
   std::atomic<int> pid{0};
   std::atomic<bool> armed{true};
   const bool on_output = c.step.rfind("out ", 0) == 0;
+  const std::string fetch = on_output ? "RETR " + c.step.substr(4) : "";
+  std::atomic<bool> text_sent{false};
+  std::atomic<bool> killed{false};
+  std::atomic<bool> first_run{true};
   session.Server().OnEveryCommand(
       [&](const std::string& command) -> std::optional<TReaction> {
-        if (on_output || command != c.step || !armed.exchange(false))
+        if (!first_run)
+          return std::nullopt;
+        if (on_output) {
+          // The text is out before the program's next command: that one
+          // waits for the kill, so the kill finds the program running.
+          if (text_sent) {
+            WaitFor(killed);
+            return TReaction::Close();
+          }
+          text_sent = command == fetch;
+          return std::nullopt;
+        }
+        if (command != c.step || !armed.exchange(false))
           return std::nullopt;
         if (c.kill)
           kill(pid.load(), SIGKILL);
@@ -161,16 +185,24 @@ TEST_P(UidlFaultTest, NextRunsFinishWithoutLossOrSecondCopies) {
   options.started = [&](int child) { pid = child; };
   if (on_output) {
     const std::string text = P(std::stoi(c.step.substr(4)));
-    options.output_seen = [&armed, text](int child, const std::string& out) {
-      if (out.find(text) != std::string::npos && armed.exchange(false))
+    options.output_seen = [&armed, &killed, text](int child,
+                                                  const std::string& out) {
+      if (out.find(text) != std::string::npos && armed.exchange(false)) {
         kill(child, SIGKILL);
+        killed = true;
+      }
     };
   }
   const std::vector<std::string> args =
       c.delete_after ? std::vector<std::string>{"-d"} : std::vector<std::string>{};
   TRunResult first = session.Run(args, options);
+  first_run = false;
   EXPECT_FALSE(armed) << "the fault never came";
-  if (c.kill && c.step != "Quit") {
+  // The program does not wait for the answer to "Quit": a kill there, or
+  // once the last text is out without deletions, may find it ended.
+  const bool may_end_first =
+      c.step == "Quit" || (c.step == "out 1" && !c.delete_after);
+  if (c.kill && !may_end_first) {
     EXPECT_EQ(first.signal, SIGKILL);
   } else if (!c.kill) {
     ExpectExited(first);

@@ -3,6 +3,7 @@
 // cannot be trusted ends the run before anything is printed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 
 #include "tests/app/e2e_support.h"
@@ -120,11 +121,12 @@ std::vector<TUidlCase> UidlCases() {
 }
 // clang-format on
 
-class UidlRunTest : public ::testing::TestWithParam<TUidlCase> {};
-
-TEST_P(UidlRunTest, HandlesNewMessagesAndKeepsTheFile) {
-  const TUidlCase& c = GetParam();
-  TFakePop3Server server(Mailbox(kBox));
+// Runs the case against the standard box; with `ahead` the server lists
+// PIPELINING and the run has --pipelining. The server's commands after "STAT" come back.
+std::vector<std::string> RunCase(const TUidlCase& c, bool ahead) {
+  TMailbox box = Mailbox(kBox);
+  if (ahead) box.capabilities = {"PIPELINING", "UIDL"};
+  TFakePop3Server server(box);
   for (const auto& [command, reaction] : c.reactions) {
     server.On(command, reaction);
   }
@@ -134,17 +136,58 @@ TEST_P(UidlRunTest, HandlesNewMessagesAndKeepsTheFile) {
   if (c.before) {
     dir.Write("seen", FileText(Account(server), *c.before));
   }
-  TRunResult r = RunAgainst(server, Concat({"--uidl-file", path}, c.args));
+  std::vector<std::string> args = Concat({"--uidl-file", path}, c.args);
+  if (ahead) args.push_back("--pipelining");
+  TRunResult r = RunAgainst(server, args);
   ExpectExited(r);
   EXPECT_EQ(r.exit_code, c.exit_code);
   EXPECT_EQ(r.out, c.out);
   EXPECT_EQ(r.err, c.err);
-  EXPECT_EQ(server.Received(), Concat(AfterLogin({"STAT"}), LinesOf(c.after_stat)));
   EXPECT_EQ(ReadFile(path), FileText(Account(server), c.after));
   EXPECT_FALSE(std::filesystem::exists(path + ".new"));
+  const std::vector<std::string> login =
+      ahead ? AfterLogin({"CAPA", "STAT"}) : AfterLogin({"STAT"});
+  std::vector<std::string> received = server.Received();
+  EXPECT_TRUE(received.size() >= login.size() &&
+              std::equal(login.begin(), login.end(), received.begin()))
+      << ::testing::PrintToString(received);
+  received.erase(received.begin(),
+                 received.begin() + static_cast<std::ptrdiff_t>(
+                                        std::min(login.size(), received.size())));
+  return received;
+}
+
+class UidlRunTest : public ::testing::TestWithParam<TUidlCase> {};
+
+TEST_P(UidlRunTest, HandlesNewMessagesAndKeepsTheFile) {
+  const TUidlCase& c = GetParam();
+  EXPECT_EQ(RunCase(c, false), LinesOf(c.after_stat));
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, UidlRunTest, ::testing::ValuesIn(UidlCases()),
+                         [](const auto& info) { return info.param.name; });
+
+// Sent ahead, the same outcome; the commands are those of one at a time,
+// then at most fetches that went ahead of a failure and were not acted on.
+class UidlPipelinedTest : public ::testing::TestWithParam<TUidlCase> {};
+
+TEST_P(UidlPipelinedTest, EndsAsOneCommandAtATime) {
+  const TUidlCase& c = GetParam();
+  const std::vector<std::string> expected = LinesOf(c.after_stat);
+  const std::vector<std::string> received = RunCase(c, true);
+  ASSERT_GE(received.size(), expected.size()) << ::testing::PrintToString(received);
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), received.begin()))
+      << ::testing::PrintToString(received);
+  for (std::size_t i = expected.size(); i < received.size(); ++i) {
+    const bool fetch = received[i].rfind("RETR ", 0) == 0 ||
+                       received[i].rfind("TOP ", 0) == 0 ||
+                       received[i].rfind("LIST ", 0) == 0;
+    EXPECT_TRUE(fetch) << received[i];
+    EXPECT_NE(c.exit_code, 0) << "sent beyond a run that ended well: " << received[i];
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, UidlPipelinedTest, ::testing::ValuesIn(UidlCases()),
                          [](const auto& info) { return info.param.name; });
 
 // A file the run must not use: nothing is sent, the file stays as it is.

@@ -17,6 +17,8 @@ std::string Drain(TFetchPlan& plan) {
   return out + "|";
 }
 
+bool Even(std::int32_t number) { return number % 2 == 0; }
+
 struct TPlanCase {
   const char* name;
   TFetchPlan plan;
@@ -51,7 +53,20 @@ INSTANTIATE_TEST_SUITE_P(
                   {3, 2, 1},
                   "RETR 3;|DELE 3;RETR 2;|DELE 2;RETR 1;|DELE 1;|"},
         TPlanCase{"EmptyMailboxDeletesNothing",
-                  TFetchPlan::WholeMessages(0, true), {}, "|"}),
+                  TFetchPlan::WholeMessages(0, true), {}, "|"},
+        // With a UIDL file: only the new messages; with deletions, one
+        // printed by an earlier run is deleted where the loop meets it.
+        TPlanCase{"NewHeadersOnly",
+                  TFetchPlan::Ascending(TPop3Verb::Top, 4, Even), {},
+                  "TOP 2 0;TOP 4 0;|"},
+        TPlanCase{"NewMessagesOnly", TFetchPlan::WholeMessages(4, false, Even),
+                  {4}, "RETR 4;RETR 2;||"},
+        TPlanCase{"KnownMessagesDeletedUnfetched",
+                  TFetchPlan::WholeMessages(5, true, Even), {4, 3, 2, 1},
+                  "DELE 5;RETR 4;|DELE 4;DELE 3;RETR 2;||DELE 2;DELE 1;||"},
+        TPlanCase{"NothingNewDeletesAll",
+                  TFetchPlan::WholeMessages(2, true, [](std::int32_t) { return false; }),
+                  {}, "DELE 2;DELE 1;|"}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace
