@@ -61,11 +61,12 @@ void Run(const std::vector<std::string>& args, TConsoleChannel& output,
   ApplySwitches(args, settings);
   client->Host = settings.Host;
   client->UserId = settings.UserId;
-  client->Password = settings.Password;
   timer->SetInterval(settings.Interval);
 
   auto* watchdog = new TWatchdog(*timer, *client);
-  TFetchRun run(settings, {*client, *message, *watchdog, output, errors});
+  const TTokenSource tokens;
+  TFetchRun run(settings,
+                {*client, *message, *watchdog, output, errors, tokens});
   run.Execute();
   // The normal end checks that everything printed reached its reader.
   output.Flush();
