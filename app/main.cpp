@@ -9,6 +9,7 @@
 #include "app/process.h"
 #include "app/report.h"
 #include "app/run.h"
+#include "app/token_source.h"
 #include "app/usage.h"
 #include "app/watchdog.h"
 #include "core/timer.h"
@@ -64,7 +65,7 @@ void Run(const std::vector<std::string>& args, TConsoleChannel& output,
   timer->SetInterval(settings.Interval);
 
   auto* watchdog = new TWatchdog(*timer, *client);
-  const TTokenSource tokens;
+  const TTokenSource tokens = HttpsTokenSource(*client);
   TFetchRun run(settings,
                 {*client, *message, *watchdog, output, errors, tokens});
   run.Execute();
