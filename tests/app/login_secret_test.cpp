@@ -38,11 +38,19 @@ class SecretFiles {
   std::filesystem::path dir_;
 };
 
+// "[secret]", so an empty secret shows. Appended in place: the cross
+// compiler's string concatenation warns falsely about overlapping copies.
+std::string Bracketed(const std::string& secret) {
+  std::string shown = "[";
+  shown.append(secret).append("]");
+  return shown;
+}
+
 // What ReadSecret gave, or "raised".
 std::string Outcome(const std::string& value, const std::string& file,
                     const std::string& command) {
   try {
-    return "[" + ReadSecret(value, file, command) + "]";
+    return Bracketed(ReadSecret(value, file, command));
   } catch (const ESecretUnavailable&) {
     return "raised";
   }
@@ -136,7 +144,7 @@ struct RecordingSource {
 std::string Obtain(const TRunSettings& s, M mechanism,
                    const TTokenSource& tokens) {
   try {
-    return "[" + ObtainLoginSecret(s, mechanism, tokens) + "]";
+    return Bracketed(ObtainLoginSecret(s, mechanism, tokens));
   } catch (const ESecretUnavailable&) {
     return "raised";
   }
