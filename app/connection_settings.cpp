@@ -56,5 +56,6 @@ bool ApplyConnectionSettings(const TRunSettings& settings, TIdPOP3& client) {
   client.Port = port;
   client.CAFile = settings.CAFile;
   client.Family = *family;
+  client.Pipelining = settings.Pipelining;
   return true;
 }

@@ -98,6 +98,7 @@ constexpr TSwitch kSwitches[] = {
     {"--oauth-client-secret-command", true,
      [](S& s, V v) { ClientSecretSwitch(s).OAuthClientSecretCommand = v; }},
     {"--oauth-scope", true, [](S& s, V v) { s.OAuthScope = v; }},
+    {"--pipelining", false, [](S& s, V) { s.Pipelining = true; }},
 };
 
 const TSwitch* MatchSwitch(std::string_view arg) {
@@ -157,6 +158,7 @@ void ApplyIni(const TIniReader& ini, TRunSettings& settings) {
   settings.OAuthClientSecretCommand =
       ini.ReadString(kSection, "OAuthClientSecretCommand", "");
   settings.OAuthScope = ini.ReadString(kSection, "OAuthScope", "");
+  settings.Pipelining = ini.ReadBool(kSection, "Pipelining", false);
 }
 
 void ReadIniFiles(const std::vector<std::string>& args, TIniSource& source,

@@ -28,6 +28,9 @@ TFetchRun::TFetchRun(const TRunSettings& settings, TRunObjects objects)
 void TFetchRun::Execute() {
   objects_.watchdog.Arm();
   Connect();
+  if (objects_.client.SendsAhead()) {
+    objects_.client.PlanAhead([this] { return plan_.Next(); });
+  }
   const std::int32_t count = objects_.client.GetMessageCount();
   if (settings_.GetNumOnly) {
     PrintCount(count);
@@ -101,6 +104,7 @@ void TFetchRun::PrintHeaders(std::int32_t count) {
     return;
   }
   objects_.watchdog.Disarm();
+  plan_ = TFetchPlan::Ascending(TPop3Verb::Top, count);
   for (std::int32_t n = 1; n <= count; ++n) {
     PrintBoundary();
     PrintHeader(n);
@@ -115,6 +119,7 @@ void TFetchRun::PrintSizes(std::int32_t count) {
     return;
   }
   objects_.watchdog.Disarm();
+  plan_ = TFetchPlan::Ascending(TPop3Verb::List, count);
   for (std::int32_t n = 1; n <= count; ++n) {
     // Three statements, so a console shows the start of the line while the
     // size is being fetched.
@@ -135,6 +140,7 @@ void TFetchRun::PrintMessages(std::int32_t count) {
     }
     return;
   }
+  plan_ = TFetchPlan::WholeMessages(count, settings_.DelServerFile);
   for (std::int32_t n = count; n >= 1; --n) {
     PrintBoundary();
     PrintRawMessage(n);
@@ -154,6 +160,7 @@ void TFetchRun::DeleteAfterPrint(std::int32_t number, const char* failure) {
   // A message whose text did not reach its reader must stay on the server;
   // a failed flush raises here, before the deletion is asked for.
   objects_.output.Flush();
+  plan_.Printed(number);
   try {
     objects_.client.DeleteMessage(number);
   } catch (...) {

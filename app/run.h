@@ -4,6 +4,7 @@
 
 #include "app/console.h"
 #include "app/exit_status.h"
+#include "app/fetch_plan.h"
 #include "app/settings.h"
 #include "app/token_source.h"
 #include "app/watchdog.h"
@@ -70,4 +71,6 @@ class TFetchRun {
   // the line that tells its deletion failed.
   std::int32_t last_deleted_ = 0;
   const char* deletion_failure_ = nullptr;
+  // What the loop now running will send, for a session that sends ahead.
+  TFetchPlan plan_;
 };

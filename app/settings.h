@@ -15,6 +15,8 @@ struct TRunSettings {
   bool GetHeaderOnly = false;
   bool GetMailSize = false;
   bool DelServerFile = false;
+  // Send the loops' commands ahead when the server offers pipelining.
+  bool Pipelining = false;
   std::int32_t NumOfRcv = 0;
   std::string Boundary;
   std::string IniFileName;

@@ -27,6 +27,9 @@ TIdPOP3::TIdPOP3(TIdBaseComponent* owner) : TIdMessageClient(owner) {
 }
 
 void TIdPOP3::OpenConnection() {
+  sends_ahead_ = false;
+  window_.Clear();
+  write_failure_ = nullptr;
   TIdMessageClient::OpenConnection();
   try {
     if (TLS == TIdTLSMode::Implicit) {
@@ -39,6 +42,7 @@ void TIdPOP3::OpenConnection() {
       StartTLS();
     }
     LogIn(greeting);
+    sends_ahead_ = Pipelining && OffersPipelining();
   } catch (...) {
     // A failure of the "Quit" replaces the login failure, as it reaches the
     // caller first.
@@ -86,7 +90,7 @@ std::int32_t TIdPOP3::GetMessageCount() {
 
 std::int32_t TIdPOP3::FetchMessageSize(std::int32_t number) {
   try {
-    SendCommand(WithNumber("LIST ", number), ReplyCodeOk);
+    Exchange(WithNumber("LIST ", number), ReplyCodeOk);
     const std::string line = LastReplyLine();
     std::string_view size = AfterStatus(line);
     const std::size_t space = size.find(' ');
@@ -101,7 +105,7 @@ std::int32_t TIdPOP3::FetchMessageSize(std::int32_t number) {
 
 bool TIdPOP3::FetchHeader(std::int32_t number, TIdMessage& message) {
   try {
-    SendCommand(WithNumber("TOP ", number) + " 0", ReplyCodeOk);
+    Exchange(WithNumber("TOP ", number) + " 0", ReplyCodeOk);
     // A message that is only a header block has no empty line after it:
     // the answer's "." line then ends the block, and the answer with it.
     static const std::string kAnswerEnd = ".";
@@ -127,7 +131,7 @@ bool TIdPOP3::FetchRawMessage(std::int32_t number, TStream& text) {
 }
 
 bool TIdPOP3::Retrieve(std::int32_t number, TObject* destination) {
-  SendCommand(WithNumber("RETR ", number), AnyReply);
+  Exchange(WithNumber("RETR ", number), AnyReply);
   if (ReplyCode != ReplyCodeOk) {
     return false;
   }
@@ -136,6 +140,48 @@ bool TIdPOP3::Retrieve(std::int32_t number, TObject* destination) {
 }
 
 bool TIdPOP3::DeleteMessage(std::int32_t number) {
-  SendCommand(WithNumber("DELE ", number), ReplyCodeOk);
+  Exchange(WithNumber("DELE ", number), ReplyCodeOk);
   return ReplyCode == ReplyCodeOk;
+}
+
+bool TIdPOP3::OffersPipelining() {
+  if (SendCommand("CAPA", AnyReply) != ReplyCodeOk)
+    return false;
+  TStringList capabilities;
+  CaptureLines(&capabilities, ".", true);
+  for (int i = 0; i < capabilities.Count(); ++i) {
+    const std::string line = Trim(capabilities[i]);
+    if (SameTextNoCase(line.substr(0, line.find(' ')), "PIPELINING"))
+      return true;
+  }
+  return false;
+}
+
+std::int16_t TIdPOP3::Exchange(const std::string& command,
+                               std::int16_t code) {
+  if (!sends_ahead_)
+    return SendCommand(command, code);
+  SendAhead();
+  if (!window_.Take(command)) {
+    // Not sent ahead: the write that would have carried it failed, or the
+    // run planned nothing.
+    if (write_failure_)
+      std::rethrow_exception(write_failure_);
+    WriteLine(command);
+  }
+  // A lone NUL byte: the command is out, only its reply is read.
+  return SendCommand(std::string(1, '\0'), code);
+}
+
+void TIdPOP3::SendAhead() {
+  if (write_failure_)
+    return;
+  const std::size_t before = window_.InFlight();
+  const std::string lines = window_.Fill();
+  try {
+    WriteText(lines);
+  } catch (...) {
+    write_failure_ = std::current_exception();
+    window_.DropNewest(window_.InFlight() - before);
+  }
 }

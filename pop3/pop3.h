@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <string>
 
 #include "core/strings.h"
 #include "message/message.h"
+#include "pop3/command_window.h"
 #include "pop3/message_client.h"
 
 // How the session is protected: not at all, by TLS from the first byte
@@ -26,6 +28,9 @@ class TIdPOP3 : public TIdMessageClient {
   std::string UserId;
   TIdTLSMode TLS = TIdTLSMode::None;
   TIdLoginMechanism Login = TIdLoginMechanism::User;
+  // After logging in, ask for the server's capabilities ("CAPA") and send
+  // the fetch commands ahead of their replies when it lists PIPELINING.
+  bool Pipelining = false;
 
   // Connects, reads the greeting and logs in; with TLS, the session is
   // encrypted before the user name is sent. A refused greeting, "STLS",
@@ -55,6 +60,12 @@ class TIdPOP3 : public TIdMessageClient {
   bool FetchRawMessage(std::int32_t number, TStream& text);
   bool DeleteMessage(std::int32_t number);
 
+  // True when this session sends commands ahead: asked for and offered.
+  bool SendsAhead() const { return sends_ahead_; }
+  // Where the commands to send ahead come from: the run's next steps, in
+  // the order it will fetch them. Used only while SendsAhead().
+  void PlanAhead(TStepSource source) { window_.SetSource(std::move(source)); }
+
  private:
   // "RETR" and, when accepted, the message's lines into `destination`.
   bool Retrieve(std::int32_t number, TObject* destination);
@@ -67,4 +78,15 @@ class TIdPOP3 : public TIdMessageClient {
   void Authenticate(const std::string& mechanism, const std::string& response,
                     const std::string& on_challenge);
   void LogInWithApop(const std::string& greeting);
+  bool OffersPipelining();
+  // Sends `command` (unless it went ahead already) and reads its reply,
+  // topping up the commands in flight first.
+  std::int16_t Exchange(const std::string& command, std::int16_t code);
+  // Writes what the window has room for; a failure is kept for the first
+  // command it kept from the server, the replies before it are still read.
+  void SendAhead();
+
+  bool sends_ahead_ = false;
+  TCommandWindow window_;
+  std::exception_ptr write_failure_;
 };

@@ -49,6 +49,17 @@ TEST(ConnectionSettingsTest, UsableValuesReachTheClientOthersNothing) {
   }
 }
 
+TEST(ConnectionSettingsTest, PipeliningReachesTheClient) {
+  for (bool wanted : {false, true}) {
+    TRunSettings settings;
+    settings.Pipelining = wanted;
+    TIdPOP3 client;
+    client.Pipelining = !wanted;
+    ASSERT_TRUE(ApplyConnectionSettings(settings, client));
+    EXPECT_EQ(client.Pipelining, wanted);
+  }
+}
+
 TEST(ConnectionSettingsTest, AddressFamilyZeroFourOrSixElseNothing) {
   struct Case {
     std::int32_t number;

@@ -404,6 +404,36 @@ TEST(LoginOptionsTest, CommandLineSourcesSetAsideTheIniFilesSources) {
   }
 }
 
+// The switch, the INI key (absent: off again, as every key read) and the
+// command line over the files.
+TEST(PipeliningOptionTest, SwitchAndIniKey) {
+  const std::map<std::string, std::string> files = {
+      {"on.ini", "[VELDIN]\nPipelining=1\n"},
+      {"off.ini", "[VELDIN]\nPipelining=0\n"},
+      {"none.ini", "[VELDIN]\nUSER=u\n"},
+      {"word.ini", "[VELDIN]\nPipelining=yes\n"},
+  };
+  struct Case {
+    Args args;
+    bool expected;
+  } cases[] = {
+      {{}, false},
+      {{"--pipelining"}, true},
+      {{"-i", "on.ini"}, true},
+      {{"-i", "on.ini", "-i", "none.ini"}, false},
+      {{"-i", "off.ini", "--pipelining"}, true},
+      {{"-i", "word.ini"}, false},
+      // A whole argument only, and never a consumed value.
+      {{"--pipe"}, false},
+      {{"--pipelining=1"}, false},
+      {{"-b", "--pipelining"}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Parse(c.args, files).Pipelining, c.expected)
+        << ::testing::PrintToString(c.args);
+  }
+}
+
 TEST(InfoRequestTest, OnlyWholeArgumentsThatAreNoValues) {
   struct Case {
     Args args;

@@ -11,16 +11,17 @@
 # GROUP: read (every mode, nothing deleted), delete ("-d"), login (refused
 # logins, no server, restart), tls (every mode over implicit TLS and STLS,
 # "-d", and the certificate failures), ipv6 (a server on ::1 only, reached
-# by IPv6 literals with and without brackets, plain and over TLS). Each
-# group starts its own server on port 110 (and 995 for tls and ipv6) of a
-# free address NETWORK.N (NETWORK like 127.0.3), or on ::1.
+# by IPv6 literals with and without brackets, plain and over TLS),
+# pipelining (every mode with "--pipelining", in plain text and after STLS,
+# then "-d"). Each group starts its own server on port 110 (and 995 for tls
+# and ipv6) of a free address NETWORK.N (NETWORK like 127.0.3), or on ::1.
 # Exit 0 all passed, 1 a check failed, 77 skipped (no server installed).
 set -uo pipefail
 group=$1
 veldin=${VELDIN_PROGRAM:-$2}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/pop3_fixture.sh"
-[ "$group" != tls ] && [ "$group" != ipv6 ] || fixture_tls=1
+case $group in tls | ipv6 | pipelining) fixture_tls=1 ;; esac
 fixture_start "$3" "$4"
 
 # Failure lines on the error channel, code page 932.
@@ -289,12 +290,38 @@ ipv6_group() {
   fi
 }
 
+# The server lists PIPELINING, so the loops send their commands ahead; the
+# output is byte for byte that of one command at a time.
+pipelining_group() {
+  local ahead=(-s "$address" -u "$user" -p "$password" --pipelining)
+  local mode name stls=(--cafile "$work/tls/ca.pem" --starttls)
+  for mode in plain starttls; do
+    local args=("${ahead[@]}")
+    [ "$mode" = plain ] || args+=("${stls[@]}")
+    name=pipelined-$mode
+    check "$name-headers" 0 "$(headers_asc "$sep" | want "$name-headers")" "$(none)" \
+      -- "${args[@]}" -h -b "$sep"
+    check "$name-sizes" 0 "$(size_lines | want "$name-sizes")" "$(none)" -- "${args[@]}" -m
+    check "$name-whole" 0 "$(whole_desc "$sep" | want "$name-whole")" "$(none)" \
+      -- "${args[@]}" -b "$sep"
+    check "$name-whole-r2" 0 "$(whole 2 | want "$name-whole-r2")" "$(none)" \
+      -- "${args[@]}" -r 2
+  done
+  check pipelined-delete-all 0 "$(whole_desc "$sep" | want pipelined-delete-all)" "$(none)" \
+    -- "${ahead[@]}" -b "$sep" -d
+  held=()
+  check_maildir_count maildir-after-pipelined-delete
+  check count-after-pipelined-delete 0 "$(count_is after-pipelined)" "$(none)" \
+    -- "${login[@]}" -n
+}
+
 case $group in
   read) read_group ;;
   ipv6) ipv6_group ;;
   delete) delete_group ;;
   login) login_group ;;
   tls) tls_group ;;
+  pipelining) pipelining_group ;;
   *) echo "unknown group $group" >&2; exit 2 ;;
 esac
 fixture_summary

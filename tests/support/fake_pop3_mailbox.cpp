@@ -185,6 +185,8 @@ TReaction TMailboxState::Answer(const std::string& command) {
     return TReaction::Reply("-ERR not logged in");
   if (verb == "NOOP")
     return TReaction::Reply("+OK");
+  if (verb == "CAPA" && !mailbox_.capabilities.empty())
+    return TReaction::Raw("+OK\r\n" + Stuffed(mailbox_.capabilities));
   if (verb == "STAT") {
     size_t count = 0, total = 0;
     for (size_t i = 0; i < mailbox_.messages.size(); ++i) {

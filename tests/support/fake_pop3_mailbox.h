@@ -38,6 +38,8 @@ struct TMailbox {
   std::string password = "secret";
   std::string token = "access-token";
   std::vector<std::string> messages;
+  // The lines of the answer to "CAPA"; none: "CAPA" is an unknown command.
+  std::vector<std::string> capabilities;
 };
 
 // One session's view of the mailbox: the login and the deletions so far,

@@ -1,5 +1,7 @@
 #include "tests/support/fake_pop3_server.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -27,6 +29,16 @@ TFakePop3Server::~TFakePop3Server() { Stop(); }
 void TFakePop3Server::Start() {
   if (const int error = core_.Listen("127.0.0.1", 0); error != 0)
     throw BindFailure("cannot listen on 127.0.0.1", error);
+  if (small_buffers_) {
+    // Set on the listener, so the accepted socket starts with them and the
+    // client is told the small segment size in the handshake (which keeps
+    // its sending buffer small too).
+    const int fd = core_.ListenFd();
+    int small = 1;
+    int segment = 536;
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    setsockopt(fd, IPPROTO_TCP, TCP_MAXSEG, &segment, sizeof segment);
+  }
   core_.Start([this] { Serve(); });
 }
 
@@ -46,6 +58,12 @@ std::vector<std::string> TFakePop3Server::Received() {
   Stop();
   std::lock_guard<std::mutex> lock(mutex_);
   return received_;
+}
+
+std::vector<std::string> TFakePop3Server::ReceivedAhead() {
+  Stop();
+  std::lock_guard<std::mutex> lock(mutex_);
+  return received_ahead_;
 }
 
 bool TFakePop3Server::HasReceived(const std::string& line) {
@@ -85,6 +103,11 @@ void TFakePop3Server::Session(int fd) {
   std::string pending;
   std::vector<std::string> lines;
   while (ReadLines(fd, pending, lines)) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      received_ahead_.insert(received_ahead_.end(), lines.begin() + 1,
+                             lines.end());
+    }
     for (const auto& line : lines) {
       std::string command = line.substr(0, line.size() - 1);  // drop LF
       if (!command.empty() && command.back() == '\r')

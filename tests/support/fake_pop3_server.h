@@ -38,6 +38,11 @@ class TFakePop3Server {
     delays_[command] = ms;
   }
 
+  // Gives the connection the smallest receiving buffer and segments the
+  // system allows, so a client that writes much without reading blocks
+  // early. Set before Start.
+  void UseSmallBuffers() { small_buffers_ = true; }
+
   // Listens on 127.0.0.1 at a free port and starts serving.
   void Start();
   // Listens on the first 127.0.0.N (N from 2 up) where port 110 is free and
@@ -53,6 +58,9 @@ class TFakePop3Server {
   // Every line received over all connections, each with its line end
   // exactly as sent. Stops the server first so nothing is still in flight.
   std::vector<std::string> Received();
+  // The lines that arrived in one read behind a line not yet answered:
+  // sent before the reply to an earlier command, so surely sent ahead.
+  std::vector<std::string> ReceivedAhead();
   // True once `line` (given without its line end) has arrived; unlike
   // Received() it leaves the server running.
   bool HasReceived(const std::string& line);
@@ -72,7 +80,9 @@ class TFakePop3Server {
   TFakeServerCore core_;
   std::mutex mutex_;
   std::vector<std::string> received_;
+  std::vector<std::string> received_ahead_;
   int connections_ = 0;
+  bool small_buffers_ = false;
 };
 
 // Holds a loopback port bound but not listening, so a connection to it is

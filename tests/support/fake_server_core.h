@@ -46,6 +46,8 @@ class TFakeServerCore {
   int ListenOnFreeAddress(std::uint16_t port);
   const std::string& Address() const { return address_; }
   std::uint16_t Port() const { return port_; }
+  // The listening socket, for options its connections inherit.
+  int ListenFd() const { return listen_fd_; }
 
   // Runs `serve` on the server's thread.
   void Start(std::function<void()> serve);
