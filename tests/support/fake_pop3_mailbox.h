@@ -30,9 +30,13 @@ struct TReaction {
 // A mailbox behind the fake POP3 server. Messages are given as the raw
 // bytes a client should end up with (lines ending in CR LF); the answers
 // dot-stuff them on the wire.
+// The login takes USER/PASS or APOP with the password, SASL PLAIN with the
+// password, XOAUTH2 and OAUTHBEARER with the access token; a refused token
+// gets the error challenge first.
 struct TMailbox {
   std::string user = "user";
   std::string password = "secret";
+  std::string token = "access-token";
   std::vector<std::string> messages;
   // Message n's unique id for "UIDL" is uids[n - 1]; one not given is
   // "uid-" followed by n.
@@ -61,9 +65,10 @@ class TMailboxState {
     }
   }
 
-  // A new connection: logged out again; the deletions that took effect
-  // are gone and the rest numbered anew, those still pending are taken back.
-  void Restart();
+  // A new connection, greeted with `greeting`: logged out again; the
+  // deletions that took effect are gone and the rest numbered anew, those
+  // still pending are taken back.
+  void Restart(const std::string& greeting);
   // `command` is the line without its line end.
   TReaction Answer(const std::string& command);
   // The messages not deleted, with their ids, as the mailbox a next server
@@ -74,10 +79,19 @@ class TMailboxState {
   bool Gone(size_t index) const { return deleted_[index] || pending_[index]; }
   // The multi-line answer to "UIDL" or "LIST" without a number.
   TReaction Listing(bool ids) const;
+  TReaction Authenticate(const std::string& mechanism,
+                         const std::string& response);
+  TReaction Apop(const std::string& arg) const;
+  TReaction LoggedIn(bool accepted);
 
   TMailbox mailbox_;
   std::vector<bool> deleted_;
   std::vector<bool> pending_;
   std::string user_;
   bool logged_in_ = false;
+  std::string timestamp_;  // the greeting's "<...>", for APOP
+  // The SASL mechanism waiting for the client's next line, and whether
+  // that line only ends a failed exchange.
+  std::string pending_mechanism_;
+  bool failed_exchange_ = false;
 };
