@@ -163,6 +163,7 @@ TReaction TMailboxState::Answer(const std::string& command) {
       }
     }
     return TReaction::Close("+OK bye\r\n");
+  }
   if (verb == "AUTH") {
     const size_t at = arg.find(' ');
     const std::string mechanism = Upper(arg.substr(0, at));
