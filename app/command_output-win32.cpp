@@ -31,7 +31,12 @@ bool Start(const std::string& command, HANDLE output, THandle& process) {
   startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
   startup.hStdOutput = output;
   startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
-  std::string line = "\"" + CommandInterpreter() + "\" /c " + command;
+  // Appended in place: the cross compiler warns falsely about the
+  // concatenation's copy.
+  std::string line = "\"";
+  line += CommandInterpreter();
+  line += "\" /c ";
+  line += command;
   PROCESS_INFORMATION started{};
   if (!::CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0,
                         nullptr, nullptr, &startup, &started)) {
