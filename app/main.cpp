@@ -9,6 +9,7 @@
 #include "app/process.h"
 #include "app/report.h"
 #include "app/run.h"
+#include "app/token_source.h"
 #include "app/usage.h"
 #include "app/watchdog.h"
 #include "core/timer.h"
@@ -61,11 +62,12 @@ void Run(const std::vector<std::string>& args, TConsoleChannel& output,
   ApplySwitches(args, settings);
   client->Host = settings.Host;
   client->UserId = settings.UserId;
-  client->Password = settings.Password;
   timer->SetInterval(settings.Interval);
 
   auto* watchdog = new TWatchdog(*timer, *client);
-  TFetchRun run(settings, {*client, *message, *watchdog, output, errors});
+  const TTokenSource tokens = HttpsTokenSource(*client);
+  TFetchRun run(settings,
+                {*client, *message, *watchdog, output, errors, tokens});
   run.Execute();
   // The normal end checks that everything printed reached its reader.
   output.Flush();

@@ -28,6 +28,28 @@ std::uint32_t TimeoutSeconds(const std::string& value) {
   return static_cast<std::uint32_t>(seconds * 1000);
 }
 
+// The first password source named on the command line sets aside every
+// source the INI files gave, so that source wins whatever its kind.
+TRunSettings& PasswordSwitch(TRunSettings& settings) {
+  if (!settings.PasswordFromSwitches) {
+    settings.Password.clear();
+    settings.PasswordFile.clear();
+    settings.PasswordCommand.clear();
+    settings.PasswordFromSwitches = true;
+  }
+  return settings;
+}
+
+TRunSettings& ClientSecretSwitch(TRunSettings& settings) {
+  if (!settings.ClientSecretFromSwitches) {
+    settings.OAuthClientSecret.clear();
+    settings.OAuthClientSecretFile.clear();
+    settings.OAuthClientSecretCommand.clear();
+    settings.ClientSecretFromSwitches = true;
+  }
+  return settings;
+}
+
 // One switch of pass 2. Short ones match on the argument's first two bytes;
 // long ones (beginning with "--", which no short one does) only as the
 // whole argument, so they never shadow a short one.
@@ -54,7 +76,7 @@ constexpr TSwitch kSwitches[] = {
     {"-r", true, [](S& s, V v) { s.NumOfRcv = StrToInt(v); }},
     {"-t", true, [](S& s, V v) { s.Interval = TimeoutSeconds(v); }},
     {"-u", true, [](S& s, V v) { s.UserId = v; }},
-    {"-p", true, [](S& s, V v) { s.Password = v; }},
+    {"-p", true, [](S& s, V v) { PasswordSwitch(s).Password = v; }},
     {"-s", true, [](S& s, V v) { s.Host = v; }},
     {"--port", true, [](S& s, V v) { s.Port = StrToInt(v); }},
     {"--tls", false, [](S& s, V) { s.TLS = "implicit"; }},
@@ -62,6 +84,20 @@ constexpr TSwitch kSwitches[] = {
     {"--cafile", true, [](S& s, V v) { s.CAFile = v; }},
     {"--ipv4", false, [](S& s, V) { s.AddressFamily = 4; }},
     {"--ipv6", false, [](S& s, V) { s.AddressFamily = 6; }},
+    {"--auth", true, [](S& s, V v) { s.Auth = v; }},
+    {"--password-file", true,
+     [](S& s, V v) { PasswordSwitch(s).PasswordFile = v; }},
+    {"--password-command", true,
+     [](S& s, V v) { PasswordSwitch(s).PasswordCommand = v; }},
+    {"--oauth-token-url", true, [](S& s, V v) { s.OAuthTokenURL = v; }},
+    {"--oauth-client-id", true, [](S& s, V v) { s.OAuthClientId = v; }},
+    {"--oauth-client-secret", true,
+     [](S& s, V v) { ClientSecretSwitch(s).OAuthClientSecret = v; }},
+    {"--oauth-client-secret-file", true,
+     [](S& s, V v) { ClientSecretSwitch(s).OAuthClientSecretFile = v; }},
+    {"--oauth-client-secret-command", true,
+     [](S& s, V v) { ClientSecretSwitch(s).OAuthClientSecretCommand = v; }},
+    {"--oauth-scope", true, [](S& s, V v) { s.OAuthScope = v; }},
     {"--pipelining", false, [](S& s, V) { s.Pipelining = true; }},
 };
 
@@ -110,6 +146,18 @@ void ApplyIni(const TIniReader& ini, TRunSettings& settings) {
   settings.TLS = ini.ReadString(kSection, "TLS", "");
   settings.CAFile = ini.ReadString(kSection, "CAFile", "");
   settings.AddressFamily = ini.ReadInteger(kSection, "AddressFamily", 0);
+  settings.Auth = ini.ReadString(kSection, "Auth", "");
+  settings.PasswordFile = ini.ReadString(kSection, "PasswordFile", "");
+  settings.PasswordCommand = ini.ReadString(kSection, "PasswordCommand", "");
+  settings.OAuthTokenURL = ini.ReadString(kSection, "OAuthTokenURL", "");
+  settings.OAuthClientId = ini.ReadString(kSection, "OAuthClientId", "");
+  settings.OAuthClientSecret =
+      ini.ReadString(kSection, "OAuthClientSecret", "");
+  settings.OAuthClientSecretFile =
+      ini.ReadString(kSection, "OAuthClientSecretFile", "");
+  settings.OAuthClientSecretCommand =
+      ini.ReadString(kSection, "OAuthClientSecretCommand", "");
+  settings.OAuthScope = ini.ReadString(kSection, "OAuthScope", "");
   settings.Pipelining = ini.ReadBool(kSection, "Pipelining", false);
 }
 

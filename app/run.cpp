@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "app/connection_settings.h"
+#include "app/login_secret.h"
 #include "app/process.h"
 #include "core/temp_file.h"
 #include "core/texts.h"
@@ -62,9 +63,11 @@ void TFetchRun::Connect() {
   // No server named is no server: some resolvers take the empty name for
   // the local machine, which would get the login from a server the user
   // never chose.
+  // The secret is obtained last, so no command runs and no token is asked
+  // for when a setting already stops the run.
   if (client.Host.empty() || HoldsLineBreak(client.UserId) ||
-      HoldsLineBreak(client.Password) ||
-      !ApplyConnectionSettings(settings_, client)) {
+      !ApplyConnectionSettings(settings_, client) || !PrepareLogin() ||
+      HoldsLineBreak(client.Password)) {
     WriteLine(objects_.errors, texts::kConnectFailed);
     EndRun(ExitCode::ConnectFailed);
   }
@@ -74,6 +77,21 @@ void TFetchRun::Connect() {
     WriteLine(objects_.errors, texts::kConnectFailed);
     EndRun(ExitCode::ConnectFailed);
   }
+}
+
+bool TFetchRun::PrepareLogin() {
+  const std::optional<TIdLoginMechanism> mechanism =
+      ParseLoginMechanism(settings_.Auth);
+  if (!mechanism)
+    return false;
+  try {
+    objects_.client.Password =
+        ObtainLoginSecret(settings_, *mechanism, objects_.tokens);
+  } catch (...) {
+    return false;
+  }
+  objects_.client.Login = *mechanism;
+  return true;
 }
 
 void TFetchRun::PrintCount(std::int32_t count) {

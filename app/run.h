@@ -6,6 +6,7 @@
 #include "app/exit_status.h"
 #include "app/fetch_plan.h"
 #include "app/settings.h"
+#include "app/token_source.h"
 #include "app/watchdog.h"
 #include "core/spool.h"
 #include "message/message.h"
@@ -18,6 +19,9 @@ struct TRunObjects {
   TWatchdog& watchdog;
   TConsoleChannel& output;
   TConsoleChannel& errors;
+  // Where an access token comes from when the login needs one and no
+  // password source gives it.
+  const TTokenSource& tokens;
 };
 
 // One POP3 session from the arming of the watchdog to "Quit". A failing
@@ -35,6 +39,9 @@ class TFetchRun {
 
  private:
   void Connect();
+  // Puts the login mechanism and its secret on the client; false when the
+  // mechanism is unknown or the secret cannot be had.
+  bool PrepareLogin();
   void PrintCount(std::int32_t count);
   void PrintHeaders(std::int32_t count);
   void PrintSizes(std::int32_t count);

@@ -33,4 +33,25 @@ struct TRunSettings {
   // The address family to connect over: 4 or 6 for that one only, 0 for
   // both (IPv4 first).
   std::int32_t AddressFamily = 0;
+  // The login: the mechanism as written ("user", "plain", "xoauth2",
+  // "oauthbearer", "apop" or empty; checked when the run connects) and
+  // where the password, or access token, comes from when Password is
+  // empty: the first line of a file, or of what a command prints.
+  std::string Auth;
+  std::string PasswordFile;
+  std::string PasswordCommand;
+  // The access token's own request, made when xoauth2 or oauthbearer has
+  // no password from any source. The client secret has the same three
+  // sources as the password.
+  std::string OAuthTokenURL;
+  std::string OAuthClientId;
+  std::string OAuthClientSecret;
+  std::string OAuthClientSecretFile;
+  std::string OAuthClientSecretCommand;
+  std::string OAuthScope;
+  // Set once a switch named a password source: from then on the INI
+  // file's sources no longer count, so the command line's source wins
+  // whatever kind it is. The same for the client secret.
+  bool PasswordFromSwitches = false;
+  bool ClientSecretFromSwitches = false;
 };

@@ -23,6 +23,9 @@ struct TIdTLSOptions;
 constexpr std::int16_t ReplyCodeOk = 1;
 constexpr std::int16_t ReplyCodeErr = 0;
 constexpr std::int16_t AnyReply = -1;
+// "+ " and what follows: the server waits for the next step of a login.
+// Outside the range of numeric replies, so none of them takes it.
+constexpr std::int16_t ReplyCodeContinue = 1000;
 // The codes a command accepts; empty accepts every reply.
 using TReplyCodes = std::vector<std::int16_t>;
 

@@ -36,12 +36,12 @@ void TIdPOP3::OpenConnection() {
       StartTLS();
     }
     ReadReply({ReplyCodeOk});
+    const std::string greeting = LastReplyLine();
     if (TLS == TIdTLSMode::StartTLS) {
       SendCommand("STLS", ReplyCodeOk);
       StartTLS();
     }
-    SendCommand("USER " + UserId, ReplyCodeOk);
-    SendCommand("PASS " + Password, ReplyCodeOk);
+    LogIn(greeting);
     sends_ahead_ = Pipelining && OffersPipelining();
   } catch (...) {
     // A failure of the "Quit" replaces the login failure, as it reaches the

@@ -13,6 +13,11 @@
 // on, or by TLS started with "STLS" after the greeting.
 enum class TIdTLSMode { None, Implicit, StartTLS };
 
+// How the session logs in: "USER" and "PASS"; SASL "PLAIN", "XOAUTH2" or
+// "OAUTHBEARER" with Password as the password or the access token; or
+// "APOP" with the digest of the greeting's timestamp and Password.
+enum class TIdLoginMechanism { User, Plain, XOAuth2, OAuthBearer, APOP };
+
 // The POP3 conversation the program uses, on top of the client connection:
 // log in, count, size, header, whole message, delete, quit.
 class TIdPOP3 : public TIdMessageClient {
@@ -22,14 +27,16 @@ class TIdPOP3 : public TIdMessageClient {
   std::string Password;
   std::string UserId;
   TIdTLSMode TLS = TIdTLSMode::None;
+  TIdLoginMechanism Login = TIdLoginMechanism::User;
   // After logging in, ask for the server's capabilities ("CAPA") and send
   // the fetch commands ahead of their replies when it lists PIPELINING.
   bool Pipelining = false;
 
   // Connects, reads the greeting and logs in; with TLS, the session is
   // encrypted before the user name is sent. A refused greeting, "STLS",
-  // user or password sends "Quit" and releases the socket before the error
-  // goes on; a failed handshake releases it without sending anything.
+  // or login step, or a login that cannot go on (EIdLoginError), sends
+  // "Quit" and releases the socket before the error goes on; a failed
+  // handshake releases it without sending anything.
   void OpenConnection() override;
   // Writes "Quit" without waiting for an answer, then releases the socket;
   // a failed write reaches the caller after the release.
@@ -62,6 +69,15 @@ class TIdPOP3 : public TIdMessageClient {
  private:
   // "RETR" and, when accepted, the message's lines into `destination`.
   bool Retrieve(std::int32_t number, TObject* destination);
+  // The login by the chosen mechanism; `greeting` is the server's first
+  // line, which APOP takes its timestamp from.
+  void LogIn(const std::string& greeting);
+  // One SASL exchange (RFC 5034) sending `response` in base64. Should the
+  // server answer it with a challenge, `on_challenge` is sent as the
+  // mechanism's answer, the server's reply read, and the login refused.
+  void Authenticate(const std::string& mechanism, const std::string& response,
+                    const std::string& on_challenge);
+  void LogInWithApop(const std::string& greeting);
   bool OffersPipelining();
   // Sends `command` (unless it went ahead already) and reads its reply,
   // topping up the commands in flight first.

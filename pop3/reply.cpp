@@ -18,9 +18,16 @@ bool OpensMultiLineReply(std::string_view line) {
   return line.size() > 3 && line[3] == '-';
 }
 
+// The line is trimmed, so a continuation without text is the "+" alone.
+bool IsContinuation(std::string_view line) {
+  return line == "+" || line.substr(0, 2) == "+ ";
+}
+
 std::int16_t ClassifyReplyLine(std::string_view line) {
   if (StartsWithNoCase(line, "+OK"))
     return ReplyCodeOk;
+  if (IsContinuation(line))
+    return ReplyCodeContinue;
   if (StartsWithNoCase(line, "-ERR"))
     return ReplyCodeErr;
   std::int32_t value = 0;

@@ -1,8 +1,8 @@
 #!/bin/bash
 # Starts a private POP3 server (Dovecot) for tests and the quick start, with
 # a generated configuration and all its state in one folder. It listens on
-# one loopback address, port 110, without TLS, and accepts plaintext
-# USER/PASS for one user whose mail is the given Maildir. No system-wide
+# one loopback address, port 110, without TLS, and accepts USER/PASS, SASL
+# PLAIN and APOP for one user whose mail is the given Maildir. No system-wide
 # configuration or service is used.
 #
 #   start-dovecot.sh -m MAILDIR [-a ADDRESS] [-u USER] [-p PASSWORD]
@@ -133,7 +133,7 @@ state_dir = $state/lib
 log_path = $state/dovecot.log
 $ssl_settings
 disable_plaintext_auth = no
-auth_mechanisms = plain
+auth_mechanisms = plain apop
 first_valid_uid = $uid
 last_valid_uid = $uid
 first_valid_gid = $gid

@@ -321,6 +321,89 @@ TEST(ConnectionOptionsTest, EveryIniFileSetsTheKeysOrTheirDefaults) {
   }
 }
 
+// The login settings, the password and client secret with their sources.
+std::string DescribeLogin(const Args& args,
+                          std::map<std::string, std::string> files = {}) {
+  const TRunSettings s = Parse(args, std::move(files));
+  return "auth=[" + s.Auth + "] p=[" + s.Password + "|" + s.PasswordFile +
+         "|" + s.PasswordCommand + "] url=[" + s.OAuthTokenURL + "] id=[" +
+         s.OAuthClientId + "] cs=[" + s.OAuthClientSecret + "|" +
+         s.OAuthClientSecretFile + "|" + s.OAuthClientSecretCommand +
+         "] scope=[" + s.OAuthScope + "]";
+}
+
+TEST(LoginOptionsTest, SwitchesAreWholeArgumentsAndTakeTheNextOne) {
+  struct Case {
+    Args args;
+    const char* expected;
+  } cases[] = {
+      {{}, "auth=[] p=[||] url=[] id=[] cs=[||] scope=[]"},
+      {{"--auth", "xoauth2", "--oauth-token-url", "https://t/x",
+        "--oauth-client-id", "app", "--oauth-client-secret", "cs",
+        "--oauth-scope", "s/.default"},
+       "auth=[xoauth2] p=[||] url=[https://t/x] id=[app] cs=[cs||] "
+       "scope=[s/.default]"},
+      {{"--password-file", "pw.txt"}, "auth=[] p=[|pw.txt|] url=[] id=[] cs=[||] scope=[]"},
+      {{"--password-command", "pass show x"},
+       "auth=[] p=[||pass show x] url=[] id=[] cs=[||] scope=[]"},
+      {{"--oauth-client-secret-file", "f", "--oauth-client-secret-command", "c"},
+       "auth=[] p=[||] url=[] id=[] cs=[|f|c] scope=[]"},
+      // A consumed value is never a switch itself.
+      {{"--password-command", "--auth"},
+       "auth=[] p=[||--auth] url=[] id=[] cs=[||] scope=[]"},
+      {{"--auth", "-p", "x"}, "auth=[-p] p=[||] url=[] id=[] cs=[||] scope=[]"},
+      // Never matched by prefix, nor by their first two bytes.
+      {{"--authx", "--Auth", "--password", "x"},
+       "auth=[] p=[||] url=[] id=[] cs=[||] scope=[]"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DescribeLogin(c.args), c.expected) << ::testing::PrintToString(c.args);
+  }
+}
+
+// Each INI key, and the rule between the command line and the INI file: a
+// password source named by a switch sets aside all of the file's sources
+// (the same for the client secret); every other key is replaced one by one.
+TEST(LoginOptionsTest, CommandLineSourcesSetAsideTheIniFilesSources) {
+  const std::map<std::string, std::string> files = {
+      {"all.ini",
+       "[VELDIN]\nAuth=apop\nPASSWORD=ini-pw\nPasswordFile=ini.txt\n"
+       "PasswordCommand=ini-cmd\nOAuthTokenURL=https://t\nOAuthClientId=id\n"
+       "OAuthClientSecret=ini-cs\nOAuthClientSecretFile=cs.txt\n"
+       "OAuthClientSecretCommand=cs-cmd\nOAuthScope=sc\n"},
+      {"none.ini", "[VELDIN]\nUSER=u\n"},
+  };
+  struct Case {
+    Args args;
+    const char* expected;
+  } cases[] = {
+      {{"-i", "all.ini"},
+       "auth=[apop] p=[ini-pw|ini.txt|ini-cmd] url=[https://t] id=[id] "
+       "cs=[ini-cs|cs.txt|cs-cmd] scope=[sc]"},
+      {{"-i", "all.ini", "-i", "none.ini"},
+       "auth=[] p=[||] url=[] id=[] cs=[||] scope=[]"},
+      {{"-i", "all.ini", "--password-command", "cmd"},
+       "auth=[apop] p=[||cmd] url=[https://t] id=[id] "
+       "cs=[ini-cs|cs.txt|cs-cmd] scope=[sc]"},
+      {{"--password-file", "f", "-i", "all.ini", "-p", "pw"},
+       "auth=[apop] p=[pw|f|] url=[https://t] id=[id] "
+       "cs=[ini-cs|cs.txt|cs-cmd] scope=[sc]"},
+      {{"-i", "all.ini", "--oauth-client-secret-file", "mine.txt", "--auth",
+        "plain"},
+       "auth=[plain] p=[ini-pw|ini.txt|ini-cmd] url=[https://t] id=[id] "
+       "cs=[|mine.txt|] scope=[sc]"},
+      // "-p" at the very end names an empty password: still the command
+      // line's, so the file's sources are set aside.
+      {{"-i", "all.ini", "-p"},
+       "auth=[apop] p=[||] url=[https://t] id=[id] "
+       "cs=[ini-cs|cs.txt|cs-cmd] scope=[sc]"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DescribeLogin(c.args, files), c.expected)
+        << ::testing::PrintToString(c.args);
+  }
+}
+
 // The switch, the INI key (absent: off again, as every key read) and the
 // command line over the files.
 TEST(PipeliningOptionTest, SwitchAndIniKey) {

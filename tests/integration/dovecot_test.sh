@@ -130,6 +130,7 @@ login_group() {
   check wrong-user 1 "$(none)" "$refused" -- -s "$address" -u "no-such-user" -p "$password" -h
   check empty-password 1 "$(none)" "$refused" -- -s "$address" -u "$user" -p "" -m
   check nothing-deleted-by-refused-login 0 "$(whole_desc | want kept)" "$(none)" -- "${login[@]}"
+  login_mechanisms
   bash "$scripts/stop-dovecot.sh" -d "$work/state"
   check no-server 1 "$(none)" "$refused" -- "${login[@]}" -n
 
@@ -141,6 +142,23 @@ login_group() {
     failures=$((failures + 1))
     echo "FAIL restart: the server did not start a second time"
   fi
+}
+
+# The other ways in, and the other sources of the password.
+login_mechanisms() {
+  local refused mechanism
+  refused=$(printf '%s\r\n' "$connect_failed" | want mechanism-refused)
+  for mechanism in plain apop; do
+    check "$mechanism" 0 "$(count_is "$mechanism")" "$(none)" -- "${login[@]}" --auth "$mechanism" -n
+    check "$mechanism-wrong-password" 1 "$(none)" "$refused" \
+      -- -s "$address" -u "$user" -p "not-$password" --auth "$mechanism" -n
+  done
+  printf '%s\r\n' "$password" >"$work/password.txt"
+  check password-file 0 "$(count_is password-file)" "$(none)" \
+    -- -s "$address" -u "$user" --password-file "$work/password.txt" --auth plain -n
+  # The same command for /bin/sh and cmd.exe.
+  check password-command 0 "$(count_is password-command)" "$(none)" \
+    -- -s "$address" -u "$user" --password-command "echo $password" --auth apop -n
 }
 
 # Sessions the server saw end before any login attempt.

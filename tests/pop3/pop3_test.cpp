@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "core/base64.h"
 #include "core/convert.h"
+#include "core/md5.h"
 #include "net/exceptions.h"
 #include "pop3/reply_error.h"
+#include "pop3/sasl.h"
 #include "tests/support/fake_line_server.h"
 
 namespace {
@@ -321,10 +324,11 @@ INSTANTIATE_TEST_SUITE_P(
 struct LoginCase {
   const char* name;
   Lines replies;  // greeting, then one reply per client line
-  const char* user;
-  const char* password;
+  std::string user;
+  std::string password;
   std::string outcome;
   Lines received;
+  TIdLoginMechanism mechanism = TIdLoginMechanism::User;
 };
 
 void PrintTo(const LoginCase& c, std::ostream* os) { *os << c.name; }
@@ -346,6 +350,7 @@ TEST_P(LoginTest, LogsInOrQuitsAndReleases) {
   client.Port = server.port();
   client.UserId = c.user;
   client.Password = c.password;
+  client.Login = c.mechanism;
   client.ReadSilenceLimit = kSilenceLimit;
   std::string outcome = "connected";
   try {
@@ -394,7 +399,159 @@ INSTANTIATE_TEST_SUITE_P(
                   "alice",
                   "wrong",
                   "EIdProtocolReplyError: -ERR invalid password (code 0)",
-                  {"USER alice", "PASS wrong", "Quit"}}),
+                  {"USER alice", "PASS wrong", "Quit"}},
+        LoginCase{"continuation_instead_of_ok_refused",
+                  {"+OK hello", "+ go on"},
+                  "alice",
+                  "secret",
+                  "EIdProtocolReplyError: + go on (code 1000)",
+                  {"USER alice", "Quit"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+using M = TIdLoginMechanism;
+const std::string kRefused = "EIdProtocolReplyError: -ERR no (code 0)";
+// An error challenge as a bearer mechanism's server sends it.
+const std::string kErrorChallenge =
+    "+ eyJzdGF0dXMiOiI0MDEiLCJzY2hlbWVzIjoiYmVhcmVyIn0=";
+
+// A token that puts "AUTH XOAUTH2" with the initial response for user at
+// `octets` octets, CR LF included.
+std::string TokenForAuthLine(std::size_t octets) {
+  const std::size_t fixed = std::string("AUTH XOAUTH2 \r\n").size();
+  const std::size_t around = XOAuth2Response("user", "").size();
+  // Base64 grows three bytes to four; the line length is a multiple of
+  // four plus the fixed part.
+  return std::string((octets - fixed) / 4 * 3 - around, 't');
+}
+
+std::string XOAuth2For(const std::string& token) {
+  return Base64Encode(XOAuth2Response("user", token));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mechanisms, LoginTest,
+    ::testing::Values(
+        LoginCase{"plain_initial_response",
+                  {"+OK hello", "+OK"},
+                  "user",
+                  "secret",
+                  "connected",
+                  {"AUTH PLAIN AHVzZXIAc2VjcmV0", "Quit"},
+                  M::Plain},
+        LoginCase{"plain_refused",
+                  {"+OK hello", "-ERR no"},
+                  "user",
+                  "secret",
+                  kRefused,
+                  {"AUTH PLAIN AHVzZXIAc2VjcmV0", "Quit"},
+                  M::Plain},
+        LoginCase{"plain_challenged_after_response_cancels",
+                  {"+OK hello", "+ ", "-ERR no"},
+                  "user",
+                  "secret",
+                  kRefused,
+                  {"AUTH PLAIN AHVzZXIAc2VjcmV0", "*", "Quit"},
+                  M::Plain},
+        LoginCase{"xoauth2_initial_response",
+                  {"+OK hello", "+OK"},
+                  "user",
+                  "tok",
+                  "connected",
+                  {"AUTH XOAUTH2 dXNlcj11c2VyAWF1dGg9QmVhcmVyIHRvawEB", "Quit"},
+                  M::XOAuth2},
+        LoginCase{"xoauth2_error_challenge_answered_empty",
+                  {"+OK hello", kErrorChallenge, "-ERR no"},
+                  "user",
+                  "tok",
+                  kRefused,
+                  {"AUTH XOAUTH2 dXNlcj11c2VyAWF1dGg9QmVhcmVyIHRvawEB", "",
+                   "Quit"},
+                  M::XOAuth2},
+        LoginCase{"mechanism_not_offered",
+                  {"+OK hello", "-ERR no"},
+                  "user",
+                  "tok",
+                  kRefused,
+                  {"AUTH XOAUTH2 dXNlcj11c2VyAWF1dGg9QmVhcmVyIHRvawEB", "Quit"},
+                  M::XOAuth2},
+        LoginCase{"oauthbearer_initial_response",
+                  {"+OK hello", "+OK"},
+                  "user",
+                  "tok",
+                  "connected",
+                  {"AUTH OAUTHBEARER bixhPXVzZXIsAWF1dGg9QmVhcmVyIHRvawEB",
+                   "Quit"},
+                  M::OAuthBearer},
+        LoginCase{"oauthbearer_error_challenge_answered_with_ctrl_a",
+                  {"+OK hello", kErrorChallenge, "-ERR no"},
+                  "user",
+                  "tok",
+                  kRefused,
+                  {"AUTH OAUTHBEARER bixhPXVzZXIsAWF1dGg9QmVhcmVyIHRvawEB",
+                   "AQ==", "Quit"},
+                  M::OAuthBearer},
+        LoginCase{"challenge_answered_then_ok_still_fails",
+                  {"+OK hello", kErrorChallenge, "+OK"},
+                  "user",
+                  "tok",
+                  "EIdLoginError: the server went on with the login after "
+                  "its challenge",
+                  {"AUTH OAUTHBEARER bixhPXVzZXIsAWF1dGg9QmVhcmVyIHRvawEB",
+                   "AQ==", "Quit"},
+                  M::OAuthBearer},
+        // RFC 5034: the initial response only when the line fits 255 octets.
+        LoginCase{"line_of_255_octets_in_one_step",
+                  {"+OK hello", "+OK"},
+                  "user",
+                  TokenForAuthLine(255),
+                  "connected",
+                  {"AUTH XOAUTH2 " + XOAuth2For(TokenForAuthLine(255)), "Quit"},
+                  M::XOAuth2},
+        LoginCase{"longer_line_in_two_steps",
+                  {"+OK hello", "+ ", "+OK"},
+                  "user",
+                  TokenForAuthLine(255) + "t",
+                  "connected",
+                  {"AUTH XOAUTH2", XOAuth2For(TokenForAuthLine(255) + "t"),
+                   "Quit"},
+                  M::XOAuth2},
+        LoginCase{"two_steps_refused_at_the_command",
+                  {"+OK hello", "-ERR no"},
+                  "user",
+                  TokenForAuthLine(255) + "t",
+                  kRefused,
+                  {"AUTH XOAUTH2", "Quit"},
+                  M::XOAuth2},
+        LoginCase{"two_steps_ok_instead_of_continuation",
+                  {"+OK hello", "+OK"},
+                  "user",
+                  TokenForAuthLine(255) + "t",
+                  "EIdProtocolReplyError: +OK (code 1)",
+                  {"AUTH XOAUTH2", "Quit"},
+                  M::XOAuth2},
+        // RFC 1939's own example.
+        LoginCase{"apop_digest_of_timestamp_and_password",
+                  {"+OK POP3 server ready <1896.697170952@dbc.mtview.ca.us>",
+                   "+OK"},
+                  "mrose",
+                  "tanstaaf",
+                  "connected",
+                  {"APOP mrose c4c9334bac560ecc979e58001b3e22fb", "Quit"},
+                  M::APOP},
+        LoginCase{"apop_refused",
+                  {"+OK ready <1.2@h>", "-ERR no"},
+                  "mrose",
+                  "wrong",
+                  kRefused,
+                  {"APOP mrose " + Md5Hex("<1.2@h>wrong"), "Quit"},
+                  M::APOP},
+        LoginCase{"apop_greeting_without_timestamp",
+                  {"+OK ready"},
+                  "mrose",
+                  "tanstaaf",
+                  "EIdLoginError: the greeting has no APOP timestamp",
+                  {"Quit"},
+                  M::APOP}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Pop3SessionTest, QuitIsSixBytesAndReadsNothing) {

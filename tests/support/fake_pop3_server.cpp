@@ -97,7 +97,7 @@ void TFakePop3Server::Serve() {
 }
 
 void TFakePop3Server::Session(int fd) {
-  mailbox_.Restart();
+  mailbox_.Restart(greeting_.text);
   if (!Perform(fd, greeting_))
     return;
   std::string pending;

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+class TIdTCPConnection;
+
+// What the request for an access token needs (the client-credentials
+// grant): where to ask, as whom, for what, and whom to trust there.
+struct TTokenRequest {
+  std::string TokenURL;
+  std::string ClientId;
+  std::string ClientSecret;
+  std::string Scope;  // may be empty
+  std::string CAFile;
+};
+
+// Obtains an access token for the request, raising any Exception when it
+// cannot. An empty source stands for a build that cannot ask.
+using TTokenSource = std::function<std::string(const TTokenRequest&)>;
+
+// The source a run uses: one POST of the grant over HTTPS
+// (RequireAccessToken), trusting the request's CA file, and bounded on a
+// silent endpoint as `session` is bounded when the request is made (the
+// watchdog sets that bound). `onStatus`, when set, hears the answer's
+// status.
+TTokenSource HttpsTokenSource(const TIdTCPConnection& session,
+                              std::function<void(int)> onStatus = {});
