@@ -24,13 +24,15 @@ std::string CommandText(TPop3Step step);
 using TStepSource = std::function<std::optional<TPop3Step>()>;
 
 // The commands sent ahead of their replies. What is in flight stays within
-// a budget of commands and bytes; the bytes are far below what the socket
-// buffers of both ends hold, so writing them never waits for a server that
-// is busy writing replies nobody reads yet.
+// a budget of commands and bytes; the bytes stay below the sending buffer a
+// system gives a new connection (16 KiB on Linux), so writing them never
+// waits for a server that is busy writing replies nobody reads yet. The
+// count lets a whole mailbox of a few thousand messages be asked for within
+// about one round trip.
 class TCommandWindow {
  public:
-  static constexpr std::size_t kMaxCommands = 256;
-  static constexpr std::size_t kMaxBytes = 4096;
+  static constexpr std::size_t kMaxCommands = 1024;
+  static constexpr std::size_t kMaxBytes = 8192;
 
   void SetSource(TStepSource source);
   // Forgets everything in flight and the source.
