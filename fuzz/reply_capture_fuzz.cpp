@@ -141,6 +141,10 @@ std::int16_t RefReplyCode(std::string_view line) {
   if (RefSameTextNoCase(line.substr(0, 3), "+OK")) {
     return 1;
   }
+  // A SASL continuation: "+" alone or "+ " and its challenge.
+  if (line == "+" || line.substr(0, 2) == "+ ") {
+    return 1000;
+  }
   if (RefSameTextNoCase(line.substr(0, 4), "-ERR")) {
     return 0;
   }

@@ -98,6 +98,7 @@ std::optional<std::string> ApplyExpected(const std::vector<std::string>& args,
   // Seconds whose milliseconds do not fit the timer's count are refused
   // like a malformed number.
   constexpr std::int64_t kMaxSeconds = 4294967295LL / 1000;
+  bool password_named = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (Matches(arg, "-d")) {
@@ -127,7 +128,27 @@ std::optional<std::string> ApplyExpected(const std::vector<std::string>& args,
     } else if (Matches(arg, "-u")) {
       expected.UserId = Arg(args, ++i);
     } else if (Matches(arg, "-p")) {
+      password_named = true;
       expected.Password = Arg(args, ++i);
+    } else if (arg == "--password-file" || arg == "--password-command") {
+      // The first password source named by a switch sets aside the INI
+      // file's password.
+      if (!password_named) {
+        expected.Password.clear();
+        password_named = true;
+      }
+      ++i;
+    } else if (arg == "--uidl-file" || arg == "--auth" ||
+               arg.rfind("--oauth-", 0) == 0) {
+      // Switches with a value this check does not compare: the value is
+      // consumed all the same.
+      if (arg == "--uidl-file" || arg == "--auth" ||
+          arg == "--oauth-token-url" || arg == "--oauth-client-id" ||
+          arg == "--oauth-client-secret" ||
+          arg == "--oauth-client-secret-file" ||
+          arg == "--oauth-client-secret-command" || arg == "--oauth-scope") {
+        ++i;
+      }
     } else if (Matches(arg, "-s")) {
       expected.Host = Arg(args, ++i);
     } else if (arg == "--port") {
