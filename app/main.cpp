@@ -61,6 +61,15 @@ void Run(const std::vector<std::string>& args, TConsoleChannel& output,
   ReadIniFiles(args, ini_files, settings);
   ApplySwitches(args, settings);
   client->Host = settings.Host;
+  if (settings.Verbose) {
+    client->OnTrace = [&errors](const std::string& line) {
+      // A trace that cannot be written must not fail the step it watches.
+      try {
+        WriteLine(errors, line);
+      } catch (...) {
+      }
+    };
+  }
   client->UserId = settings.UserId;
   timer->SetInterval(settings.Interval);
 

@@ -100,6 +100,7 @@ constexpr TSwitch kSwitches[] = {
      [](S& s, V v) { ClientSecretSwitch(s).OAuthClientSecretCommand = v; }},
     {"--oauth-scope", true, [](S& s, V v) { s.OAuthScope = v; }},
     {"--pipelining", false, [](S& s, V) { s.Pipelining = true; }},
+    {"--verbose", false, [](S& s, V) { s.Verbose = true; }},
 };
 
 const TSwitch* MatchSwitch(std::string_view arg) {

@@ -57,4 +57,6 @@ struct TRunSettings {
   // whatever kind it is. The same for the client secret.
   bool PasswordFromSwitches = false;
   bool ClientSecretFromSwitches = false;
+  // A trace of the session on standard error, secrets masked.
+  bool Verbose = false;
 };

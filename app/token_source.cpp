@@ -1,14 +1,13 @@
 #include "app/token_source.h"
 
-#include <utility>
+#include <string>
 
 #include "app/token_fetch.h"
+#include "core/texts.h"
 #include "net/tcp_connection.h"
 
-TTokenSource HttpsTokenSource(const TIdTCPConnection& session,
-                              std::function<void(int)> onStatus) {
-  return [&session, onStatus = std::move(onStatus)](
-             const TTokenRequest& request) {
+TTokenSource HttpsTokenSource(const TIdTCPConnection& session) {
+  return [&session](const TTokenRequest& request) {
     TTokenGrant grant;
     grant.TokenURL = request.TokenURL;
     grant.ClientId = request.ClientId;
@@ -17,6 +16,10 @@ TTokenSource HttpsTokenSource(const TIdTCPConnection& session,
     THttpsOptions options;
     options.CAFile = request.CAFile;
     options.ReadSilenceLimit = session.ReadSilenceLimit;
-    return RequireAccessToken(grant, options, onStatus);
+    options.Trace = session.OnTrace;
+    session.Trace(texts::kTraceTokenPost + request.TokenURL);
+    return RequireAccessToken(grant, options, [&session](int status) {
+      session.Trace(texts::kTraceTokenStatus + std::to_string(status));
+    });
   };
 }

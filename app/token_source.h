@@ -22,7 +22,7 @@ using TTokenSource = std::function<std::string(const TTokenRequest&)>;
 // The source a run uses: one POST of the grant over HTTPS
 // (RequireAccessToken), trusting the request's CA file, and bounded on a
 // silent endpoint as `session` is bounded when the request is made (the
-// watchdog sets that bound). `onStatus`, when set, hears the answer's
-// status.
-TTokenSource HttpsTokenSource(const TIdTCPConnection& session,
-                              std::function<void(int)> onStatus = {});
+// watchdog sets that bound). When `session` has a trace, it hears the
+// request's URL, its TLS session and the answer's status; never the
+// secret, the token or the answer's text.
+TTokenSource HttpsTokenSource(const TIdTCPConnection& session);

@@ -57,4 +57,25 @@ inline constexpr char kUidlFileReadFailed[] = "UIDL\x83t\x83@\x83" "C\x83\x8b\x8
 // failed to write the UIDL file
 inline constexpr char kUidlFileWriteFailed[] = "UIDL\x83t\x83@\x83" "C\x83\x8b\x82\xcc\x8f\x91\x82\xab\x8d\x9e\x82\xdd\x82\xc9\x8e\xb8\x94s\x82\xb5\x82\xdc\x82\xb5\x82\xbd";
 
+// the trace (--verbose): a command sent
+inline constexpr char kTraceSent[] = "> ";
+
+// the trace: a reply line read
+inline constexpr char kTraceReceived[] = "< ";
+
+// the trace: in place of a secret or anything made from one
+inline constexpr char kTraceMasked[] = "****";
+
+// the trace: the TLS session, its version ...
+inline constexpr char kTraceTLS[] = "TLS ";
+
+// ... and the peer it was checked for
+inline constexpr char kTraceTLSPeer[] = " with ";
+
+// the trace: the token request, its URL
+inline constexpr char kTraceTokenPost[] = "token request: POST ";
+
+// the trace: the token endpoint's answer, its status
+inline constexpr char kTraceTokenStatus[] = "token request: HTTP status ";
+
 }  // namespace texts

@@ -64,6 +64,13 @@ class TIdTCPConnection : public TIdComponent {
 
   std::int16_t SendCommand(const std::string& text,
                            std::int16_t code = AnyReply);
+  // SendCommand for a line that carries a secret: the trace shows `shown`
+  // in its place.
+  std::int16_t SendCommandShown(const std::string& text,
+                                const std::string& shown,
+                                const TReplyCodes& allowed);
+  // Hands `line` to OnTrace, if set.
+  void Trace(const std::string& line) const;
   std::string LastReplyLine() const;
   std::string ReadNonBlankLine();
   // Reads lines up to one equal to `delimiter` (dropped) and hands each to
@@ -99,6 +106,10 @@ class TIdTCPConnection : public TIdComponent {
   // Bound on a wait without time limit: ms without data since the wait
   // began after which EIdSocketError 10060 is raised; 0 waits without end.
   std::uint32_t ReadSilenceLimit = 0;
+  // When set, hears a line for each command sent ("> "), each reply line
+  // read ("< ") and the TLS session once it stands; a message's lines are
+  // not traced. Empty: nothing is traced.
+  std::function<void(const std::string&)> OnTrace;
 
  protected:
   void SetClosedFlag(bool closed) { closed_ = closed; }

@@ -1,7 +1,9 @@
 // The connection's encrypted session: starting it, and the three calls
 // that go to it instead of the socket once it is there.
+#include <string>
 #include <utility>
 
+#include "core/texts.h"
 #include "net/socket_errors.h"
 #include "net/tcp_connection.h"
 #include "net/tls/channel.h"
@@ -17,6 +19,10 @@ void TIdTCPConnection::StartTLS(const TIdTLSOptions& options) {
       WaitForData(NoTimeLimit);
       channel->ReceiveForHandshake();
     }
+    // Asked only for a trace: without one the session is as it was.
+    if (OnTrace)
+      Trace(texts::kTraceTLS + channel->Version() + texts::kTraceTLSPeer +
+            options.PeerName);
     tls_ = std::move(channel);
   } catch (...) {
     ReleaseSocket();

@@ -1,6 +1,7 @@
 // The login step of the POP3 client, one branch per mechanism.
 #include "core/base64.h"
 #include "core/md5.h"
+#include "core/texts.h"
 #include "pop3/login_error.h"
 #include "pop3/pop3.h"
 #include "pop3/sasl.h"
@@ -18,13 +19,15 @@ constexpr char kCancel[] = "*";
 constexpr char kXOAuth2Answer[] = "";
 constexpr char kOAuthBearerAnswer[] = "AQ==";
 
+const std::string kMasked = texts::kTraceMasked;
+
 }  // namespace
 
 void TIdPOP3::LogIn(const std::string& greeting) {
   switch (Login) {
     case TIdLoginMechanism::User:
       SendCommand("USER " + UserId, ReplyCodeOk);
-      SendCommand("PASS " + Password, ReplyCodeOk);
+      SendCommandShown("PASS " + Password, "PASS " + kMasked, {ReplyCodeOk});
       return;
     case TIdLoginMechanism::Plain:
       Authenticate("PLAIN", PlainResponse(UserId, Password), kCancel);
@@ -50,10 +53,11 @@ void TIdPOP3::Authenticate(const std::string& mechanism,
   const TReplyCodes done_or_challenge{ReplyCodeOk, ReplyCodeContinue};
   const std::string one_line = "AUTH " + mechanism + " " + encoded;
   if (one_line.size() + 2 <= kMaxCommandOctets) {
-    SendCommand(one_line, done_or_challenge);
+    SendCommandShown(one_line, "AUTH " + mechanism + " " + kMasked,
+                     done_or_challenge);
   } else {
     SendCommand("AUTH " + mechanism, ReplyCodeContinue);
-    SendCommand(encoded, done_or_challenge);
+    SendCommandShown(encoded, kMasked, done_or_challenge);
   }
   if (ReplyCode == ReplyCodeOk)
     return;
@@ -70,6 +74,6 @@ void TIdPOP3::LogInWithApop(const std::string& greeting) {
   const std::optional<std::string> timestamp = ApopTimestamp(greeting);
   if (!timestamp)
     throw EIdLoginError("the greeting has no APOP timestamp");
-  SendCommand("APOP " + UserId + " " + Md5Hex(*timestamp + Password),
-              ReplyCodeOk);
+  SendCommandShown("APOP " + UserId + " " + Md5Hex(*timestamp + Password),
+                   "APOP " + UserId + " " + kMasked, {ReplyCodeOk});
 }

@@ -5,6 +5,7 @@
 
 #include "core/convert.h"
 #include "core/text.h"
+#include "core/texts.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ void TIdPOP3::OpenConnection() {
 void TIdPOP3::CloseConnection() {
   std::exception_ptr failure;
   try {
+    Trace(std::string(texts::kTraceSent) + "Quit");
     WriteLine("Quit");
   } catch (...) {
     failure = std::current_exception();
@@ -184,6 +186,7 @@ std::int16_t TIdPOP3::Exchange(const std::string& command,
     // run planned nothing.
     if (write_failure_)
       std::rethrow_exception(write_failure_);
+    Trace(texts::kTraceSent + command);
     WriteLine(command);
   }
   // A lone NUL byte: the command is out, only its reply is read.
@@ -200,5 +203,12 @@ void TIdPOP3::SendAhead() {
   } catch (...) {
     write_failure_ = std::current_exception();
     window_.DropNewest(window_.InFlight() - before);
+    return;
+  }
+  // Each command sent ahead, as it went out.
+  for (std::size_t at = 0; at < lines.size();) {
+    const std::size_t end = lines.find("\r\n", at);
+    Trace(texts::kTraceSent + lines.substr(at, end - at));
+    at = end == std::string::npos ? lines.size() : end + 2;
   }
 }

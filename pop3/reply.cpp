@@ -4,6 +4,7 @@
 
 #include "core/convert.h"
 #include "core/text.h"
+#include "core/texts.h"
 #include "net/tcp_connection.h"
 #include "pop3/reply_error.h"
 
@@ -39,10 +40,23 @@ std::int16_t ClassifyReplyLine(std::string_view line) {
 
 std::int16_t TIdTCPConnection::SendCommand(const std::string& text,
                                            const TReplyCodes& allowed) {
+  return SendCommandShown(text, text, allowed);
+}
+
+std::int16_t TIdTCPConnection::SendCommandShown(const std::string& text,
+                                                const std::string& shown,
+                                                const TReplyCodes& allowed) {
   // A lone NUL byte means: the command is already out, only read the reply.
-  if (text != std::string_view("\0", 1))
+  if (text != std::string_view("\0", 1)) {
+    Trace(texts::kTraceSent + shown);
     WriteLine(text);
+  }
   return ReadReply(allowed);
+}
+
+void TIdTCPConnection::Trace(const std::string& line) const {
+  if (OnTrace)
+    OnTrace(line);
 }
 
 std::int16_t TIdTCPConnection::SendCommand(const std::string& text,
@@ -55,11 +69,13 @@ std::int16_t TIdTCPConnection::SendCommand(const std::string& text,
 std::int16_t TIdTCPConnection::ReadReply(const TReplyCodes& allowed) {
   ReplyLines.Clear();
   const std::string first = ReadNonBlankLine();
+  Trace(texts::kTraceReceived + first);
   ReplyLines.Add(first);
   if (OpensMultiLineReply(first)) {
     const std::string endMarker = first.substr(0, 3) + " ";
     for (;;) {
       const std::string line = ReadNonBlankLine();
+      Trace(texts::kTraceReceived + line);
       ReplyLines.Add(line);
       if (line.size() < 4 || StartsWithNoCase(line, endMarker))
         break;

@@ -29,6 +29,7 @@ THttpResponse HttpsExchange(const THttpsUrl& url, std::string_view request,
   client.Port = url.Port;
   client.CAFile = options.CAFile;
   client.ReadSilenceLimit = options.ReadSilenceLimit;
+  client.OnTrace = options.Trace;
   client.OpenConnection();
   try {
     client.StartTLS();

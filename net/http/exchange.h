@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,9 @@ struct THttpsOptions {
   // watchdog lets it.
   std::uint32_t ReadSilenceLimit = 0;
   THttpResponseReader::TLimits Limits;
+  // Hears the TLS session once it stands (as TIdTCPConnection::OnTrace);
+  // the request and the answer are not traced.
+  std::function<void(const std::string&)> Trace;
 };
 
 // Connects to the server of `url`, starts a TLS session checked as every

@@ -35,6 +35,8 @@ class TIdTLSChannel {
   long Send(const char* bytes, std::size_t size, std::int32_t& error);
   // Tells the peer this side ends the session; failures are ignored.
   void Close();
+  // The protocol version, once the handshake is done.
+  std::string Version() const { return engine_.Version(); }
 
  private:
   // One receive from the socket into the engine; false when there was

@@ -183,3 +183,7 @@ void TIdTLSEngine::Close() {
 }
 
 std::string TIdTLSEngine::Failure() const { return impl_->failure; }
+
+std::string TIdTLSEngine::Version() const {
+  return SSL_get_version(impl_->ssl);
+}

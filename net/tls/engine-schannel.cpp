@@ -313,3 +313,16 @@ void TIdTLSEngine::Close() {
 }
 
 std::string TIdTLSEngine::Failure() const { return impl_->failure; }
+
+std::string TIdTLSEngine::Version() const {
+  // Named as OpenSSL names them, so a trace reads the same on both.
+  SecPkgContext_ConnectionInfo info = {};
+  if (QueryContextAttributesA(&impl_->context, SECPKG_ATTR_CONNECTION_INFO,
+                              &info) != SEC_E_OK)
+    return "TLS";
+  if (info.dwProtocol & SP_PROT_TLS1_3_CLIENT)
+    return "TLSv1.3";
+  if (info.dwProtocol & SP_PROT_TLS1_2_CLIENT)
+    return "TLSv1.2";
+  return "TLS";
+}

@@ -58,6 +58,9 @@ class TIdTLSEngine {
 
   // What went wrong, for messages.
   std::string Failure() const;
+  // The protocol version of the finished handshake ("TLSv1.3"), for a
+  // trace.
+  std::string Version() const;
 
  private:
   struct TImpl;

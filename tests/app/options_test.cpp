@@ -321,6 +321,28 @@ TEST(ConnectionOptionsTest, EveryIniFileSetsTheKeysOrTheirDefaults) {
   }
 }
 
+// The trace: only the whole switch turns it on; no INI key does.
+TEST(VerboseOptionTest, OnlyTheWholeSwitch) {
+  struct Case {
+    Args args;
+    bool verbose;
+  } cases[] = {
+      {{}, false},
+      {{"--verbose"}, true},
+      {{"-s", "host", "--verbose", "-n"}, true},
+      {{"--verbos"}, false},
+      {{"--verbose=1"}, false},
+      {{"--Verbose"}, false},
+      {{"-p", "--verbose"}, false},  // the password's value
+      {{"-i", "v.ini"}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Parse(c.args, {{"v.ini", "[VELDIN]\nVerbose=1\n"}}).Verbose,
+              c.verbose)
+        << ::testing::PrintToString(c.args);
+  }
+}
+
 // The login settings, the password and client secret with their sources.
 std::string DescribeLogin(const Args& args,
                           std::map<std::string, std::string> files = {}) {

@@ -76,7 +76,8 @@ const std::vector<TGoldenText> kGolden = {
     // a timer could not be obtained
     {"kTimerRefused", Bytes(texts::kTimerRefused),
      Bytes("\x83\x5e\x83\x43\x83\x7d\x81\x5b\x82\xf0\x8e\xe6\x93\xbe\x82\xc5"
-           "\x82\xab\x82\xdc\x82\xb9\x82\xf1")},    // the server does not offer UIDL
+           "\x82\xab\x82\xdc\x82\xb9\x82\xf1")},
+    // the server does not offer UIDL
     {"kUidlRefused", Bytes(texts::kUidlRefused),
      Bytes("\x83\x54\x81\x5b\x83\x6f\x82\xaa\x55\x49\x44\x4c\x82\xc9\x91\xce"
            "\x89\x9e\x82\xb5\x82\xc4\x82\xa2\x82\xdc\x82\xb9\x82\xf1")},
@@ -105,6 +106,20 @@ const std::vector<TGoldenText> kGolden = {
      Bytes("\x55\x49\x44\x4c\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xcc\x8f\x91"
            "\x82\xab\x8d\x9e\x82\xdd\x82\xc9\x8e\xb8\x94\x73\x82\xb5\x82\xdc"
            "\x82\xb5\x82\xbd")},
+    // the trace (--verbose): a command sent
+    {"kTraceSent", Bytes(texts::kTraceSent), Bytes("\x3e\x20")},
+    // the trace: a reply line read
+    {"kTraceReceived", Bytes(texts::kTraceReceived), Bytes("\x3c\x20")},
+    // the trace: in place of a secret or anything made from one
+    {"kTraceMasked", Bytes(texts::kTraceMasked), Bytes("\x2a\x2a\x2a\x2a")},
+    // the trace: the TLS session, its version ...
+    {"kTraceTLS", Bytes(texts::kTraceTLS), Bytes("\x54\x4c\x53\x20")},
+    // ... and the peer it was checked for
+    {"kTraceTLSPeer", Bytes(texts::kTraceTLSPeer), Bytes("\x20\x77\x69\x74\x68\x20")},
+    // the trace: the token request, its URL
+    {"kTraceTokenPost", Bytes(texts::kTraceTokenPost), Bytes("\x74\x6f\x6b\x65\x6e\x20\x72\x65\x71\x75\x65\x73\x74\x3a\x20\x50\x4f\x53\x54\x20")},
+    // the trace: the token endpoint's answer, its status
+    {"kTraceTokenStatus", Bytes(texts::kTraceTokenStatus), Bytes("\x74\x6f\x6b\x65\x6e\x20\x72\x65\x71\x75\x65\x73\x74\x3a\x20\x48\x54\x54\x50\x20\x73\x74\x61\x74\x75\x73\x20")},
 };
 
 std::string Hex(std::string_view bytes) {

@@ -60,7 +60,7 @@ all_names=$(printf '%s\n' "${_veldin_switches[@]%% *}" | sort)
 # (lines joined by blanks)
 cases=(
   "long-option-by-prefix|--caf|--cafile"
-  "after-a-flag|--starttls --ve|--version"
+  "after-a-flag|--starttls --vers|--version"
   "every-switch-for-a-dash|-|$(echo $all_names)"
   "file-for-ini|-i a|a.ini"
   "file-for-ini-by-first-two-characters|-ifile b|b.pem"
