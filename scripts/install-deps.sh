@@ -15,9 +15,10 @@ SUDO=""
 # bench/tls_bench.sh. libssl-dev: encrypted sessions; ca-certificates: the
 # system's trust store; openssl: throw-away test certificates; dpkg-dev,
 # lintian and man-db: the package and man page checks; nlohmann-json3-dev:
-# reading what token endpoints answer (header-only, also for the cross build).
+# reading what token endpoints answer (header-only, also for the cross build);
+# python3: the local OAuth endpoints of the integration tests.
 packages=(cmake g++ make googletest libgtest-dev libgmock-dev clang libclang-rt-14-dev curl time
-  libssl-dev ca-certificates openssl dpkg-dev lintian man-db nlohmann-json3-dev)
+  libssl-dev ca-certificates openssl dpkg-dev lintian man-db nlohmann-json3-dev python3)
 if [ "${1:-}" = "--windows" ]; then
   # googletest (above) holds the sources the cross build compiles; locales
   # holds the definitions the Wine session's Shift JIS locale is built from;

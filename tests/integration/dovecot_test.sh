@@ -14,7 +14,10 @@
 # by IPv6 literals with and without brackets, plain and over TLS), uidl
 # (runs with a UIDL file: only new mail, across deliveries and deletions by
 # another client), pipelining (every mode with "--pipelining", in plain
-# text and after STLS, then "-d"). Each group starts its own server on port
+# text and after STLS, then "-d"), oauth (XOAUTH2 and OAUTHBEARER in every
+# mode with tokens the server checks at a local introspection endpoint, and
+# the token fetched by the program from a local token endpoint, then "-d").
+# Each group starts its own server on port
 # 110 (and 995 for tls and ipv6) of a free address NETWORK.N (NETWORK like
 # 127.0.3), or on ::1.
 # Exit 0 all passed, 1 a check failed, 77 skipped (no server installed).
@@ -23,7 +26,7 @@ group=$1
 veldin=${VELDIN_PROGRAM:-$2}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/pop3_fixture.sh"
-case $group in tls | ipv6 | pipelining) fixture_tls=1 ;; esac
+case $group in tls | ipv6 | pipelining) fixture_tls=1 ;; oauth) fixture_oauth=1 ;; esac
 fixture_start "$3" "$4"
 
 # Failure lines on the error channel, code page 932.
@@ -375,8 +378,105 @@ pipelining_group() {
     -- "${login[@]}" -n
 }
 
+# Requests the endpoints answered with VERDICT (a line of their log).
+endpoint_saw() { grep -cx "$1" "$work/oauth/requests.log" 2>/dev/null || true; }
+saw_more_than() { [ "$(endpoint_saw "$1")" -gt "$2" ]; }
+
+# Sessions the server has seen begin.
+sessions() { grep -c 'pop3-login: Info: ' "$work/state/dovecot.log" 2>/dev/null || true; }
+
+# check_secret_kept NAME FILE SECRET...: none of the secrets is in FILE.
+check_secret_kept() {
+  local name=$1 file=$2 secret
+  shift 2
+  for secret in "$@"; do
+    if grep -qF -- "$secret" "$file"; then
+      failures=$((failures + 1))
+      echo "FAIL $name: a secret shows in $(basename "$file")"
+      return
+    fi
+  done
+  passes=$((passes + 1))
+  echo "ok   $name"
+}
+
+oauth_group() {
+  local mech refused in fetch before granted
+  refused=$(printf '%s\r\n' "$connect_failed" | want oauth-refused)
+  printf '%s\n' "$token" >"$work/token.txt"
+  printf '%s\n' "$client_secret" >"$work/client-secret.txt"
+  for mech in xoauth2 oauthbearer; do
+    in=(-s "$address" -u "$user" --auth "$mech")
+    check "$mech-count" 0 "$(count_is "$mech")" "$(none)" -- "${in[@]}" -p "$short_token" -n
+    check "$mech-headers" 0 "$(headers_asc "$sep" | want "$mech-headers")" "$(none)" \
+      -- "${in[@]}" -p "$short_token" -h -b "$sep"
+    check "$mech-sizes" 0 "$(size_lines | want "$mech-sizes")" "$(none)" \
+      -- "${in[@]}" -p "$short_token" -m
+    check "$mech-whole" 0 "$(whole_desc "$sep" | want "$mech-whole")" "$(none)" \
+      -- "${in[@]}" -p "$short_token" -b "$sep"
+    check "$mech-whole-r2" 0 "$(whole 2 | want "$mech-whole-r2")" "$(none)" \
+      -- "${in[@]}" -p "$short_token" -r 2
+    # Over 255 octets: "AUTH MECH", the continuation, then the response.
+    check "$mech-long-token-from-file" 0 "$(whole_desc | want "$mech-long")" "$(none)" \
+      -- "${in[@]}" --password-file "$work/token.txt"
+    check "$mech-inactive-token" 1 "$(none)" "$refused" -- "${in[@]}" -p "expired-$short_token" -n
+  done
+
+  # The token the program fetches itself: the grant over HTTPS, then the
+  # login with what it handed out.
+  fetch=(-s "$address" -u "$user" --auth xoauth2 --cafile "$work/oauth/ca.pem"
+    --oauth-token-url "https://127.0.0.1:$token_port/token" --oauth-client-id "$client_id"
+    --oauth-scope "$scope")
+  granted=$(endpoint_saw "grant ok")
+  check fetched-token-headers 0 "$(headers_asc | want fetched-headers)" "$(none)" \
+    -- "${fetch[@]}" --oauth-client-secret-file "$work/client-secret.txt" -h
+  check fetched-token-sizes 0 "$(size_lines | want fetched-sizes)" "$(none)" \
+    -- "${fetch[@]}" --oauth-client-secret-command "echo $client_secret" -m
+  eventually fetched-token-granted-twice "the token endpoint granted no second token" \
+    saw_more_than "grant ok" "$((granted + 1))"
+  printf '[VELDIN]\nSERVER=%s\nUSER=%s\nAuth=OAuthBearer\nCAFile=%s\nOAuthTokenURL=%s\nOAuthClientId=%s\nOAuthClientSecretFile=%s\nOAuthScope=%s\nGetNumOnly=1\n' \
+    "$address" "$user" "$work/oauth/ca.pem" "https://127.0.0.1:$token_port/token" \
+    "$client_id" "$work/client-secret.txt" "$scope" >"$work/oauth.ini"
+  check fetched-token-from-ini 0 "$(count_is fetched-ini)" "$(none)" -- -i "$work/oauth.ini"
+
+  # A refused grant: the POP3 server never hears of the run.
+  before=$(sessions)
+  check wrong-client-secret 1 "$(none)" "$refused" \
+    -- "${fetch[@]}" --oauth-client-secret "not-$client_secret" -n
+  if [ "$(sessions)" -eq "$before" ] && [ "$(endpoint_saw "grant refused: client")" -eq 1 ]; then
+    passes=$((passes + 1))
+    echo "ok   wrong-client-secret-reaches-no-server"
+  else
+    failures=$((failures + 1))
+    echo "FAIL wrong-client-secret-reaches-no-server: $(($(sessions) - before)) sessions"
+  fi
+
+  # The trace of the whole chain shows neither the secret nor the token.
+  local out=$work/out/traced.out err=$work/out/traced.err rc=0
+  timeout 120 "$veldin" "${fetch[@]}" --oauth-client-secret-file "$work/client-secret.txt" \
+    --verbose -n >"$out" 2>"$err" </dev/null || rc=$?
+  if [ "$rc" -eq 0 ] && cmp -s "$out" "$(count_is traced)" && grep -q '^> \*\*\*\*' "$err"; then
+    passes=$((passes + 1))
+    echo "ok   traced-chain"
+  else
+    failures=$((failures + 1))
+    echo "FAIL traced-chain: exit code $rc"
+    cat "$err"
+  fi
+  # The response as it goes on the wire, in base64.
+  local response
+  response=$(printf 'user=%s\001auth=Bearer %s\001\001' "$user" "$token" | base64 -w0)
+  check_secret_kept traced-chain-secrets "$err" "$client_secret" "$token" "${response:0:40}"
+
+  check fetched-token-delete-all 0 "$(whole_desc "$sep" | want fetched-delete)" "$(none)" \
+    -- "${fetch[@]}" --oauth-client-secret-file "$work/client-secret.txt" -b "$sep" -d
+  held=()
+  check_maildir_count maildir-after-fetched-token-delete
+}
+
 case $group in
   read) read_group ;;
+  oauth) oauth_group ;;
   ipv6) ipv6_group ;;
   delete) delete_group ;;
   login) login_group ;;

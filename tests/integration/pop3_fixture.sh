@@ -24,6 +24,8 @@ skip_or_fail() {
 # $address, $user, $password and fills $work/msg/N (N = 1, 2, ...) with the
 # server's messages. With fixture_tls=1 the server also speaks TLS (995 and
 # STLS), with a certificate for $address from the CA $work/tls/ca.pem.
+# With fixture_oauth=1 it also takes XOAUTH2 and OAUTHBEARER, its tokens
+# checked by the local endpoints of oauth_start.
 fixture_start() {
   scripts=$1
   local network=$2
@@ -51,9 +53,14 @@ fixture_start() {
   # A test killed outright (a time-out) runs no EXIT trap: this detached
   # watcher then stops the server once the test process is gone.
   setsid bash -c 'while kill -0 "$0" 2>/dev/null; do sleep 1; done
+    [ -s "$2/oauth/pid" ] && kill "$(cat "$2/oauth/pid")"
     [ -d "$2" ] && bash "$1/stop-dovecot.sh" -d "$2/state"; rm -rf "$2"' \
     "$$" "$scripts" "$work" </dev/null >/dev/null 2>&1 &
-  local host candidates
+  local host candidates server_oauth=()
+  if [ "${fixture_oauth:-0}" = 1 ]; then
+    oauth_start
+    server_oauth=(-t "http://127.0.0.1:$introspection_port/introspect")
+  fi
   if [ "$network" = ::1 ]; then
     candidates=(::1)
   else
@@ -69,7 +76,8 @@ fixture_start() {
       server_tls=(-c "$work/tls/server.pem" -k "$work/tls/server.key")
     fi
     if bash "$scripts/start-dovecot.sh" -m "$work/Maildir" -a "$address" -u "$user" \
-      -p "$password" -d "$work/state" "${server_tls[@]}" >"$work/start.log" 2>&1; then
+      -p "$password" -d "$work/state" "${server_tls[@]}" "${server_oauth[@]}" \
+      >"$work/start.log" 2>&1; then
       echo "server on $address"
       return
     fi
@@ -82,8 +90,40 @@ fixture_start() {
   exit 1
 }
 
+# oauth_start: the token endpoint (HTTPS, a certificate for 127.0.0.1 from
+# the CA $work/oauth/ca.pem) and the introspection endpoint the server asks
+# (oauth_endpoints.py); sets $token_port, $introspection_port, the grant's
+# client and scope, $token (what the grant hands out, long enough for the
+# two-step AUTH) and $short_token (also accepted, for the one-line AUTH).
+oauth_start() {
+  local i
+  client_id=veldin-test-app
+  client_secret='cs-4fQ.secret-of-the-app'
+  scope='https://pop.test/.default'
+  token=$(printf 'eyJ0eXAiOiJKV1Qi.%0900d.%0900d' 1 2 | tr 0 Q)
+  short_token='short-TOKEN-7Hq2'
+  bash "$scripts/make-test-certs.sh" "$work/oauth" endpoint IP:127.0.0.1 >/dev/null ||
+    { echo "FAIL: no certificate for the token endpoint" >&2; exit 1; }
+  python3 "$here/oauth_endpoints.py" --cert "$work/oauth/endpoint.pem" \
+    --key "$work/oauth/endpoint.key" --ports "$work/oauth/ports" \
+    --log "$work/oauth/requests.log" --user "$user" --client-id "$client_id" \
+    --client-secret "$client_secret" --scope "$scope" --grant-token "$token" \
+    --accept "$short_token" </dev/null >"$work/oauth/endpoints.out" 2>&1 &
+  echo $! >"$work/oauth/pid"
+  for i in $(seq 100); do
+    [ -s "$work/oauth/ports" ] && break
+    kill -0 "$(cat "$work/oauth/pid")" 2>/dev/null || break
+    sleep 0.1
+  done
+  read -r token_port introspection_port <"$work/oauth/ports" 2>/dev/null ||
+    { echo "FAIL: the OAuth endpoints did not start" >&2; cat "$work/oauth/endpoints.out" >&2; exit 1; }
+}
+
 fixture_stop() {
   local rc=$?
+  if [ -n "${work:-}" ] && [ -s "$work/oauth/pid" ]; then
+    kill "$(cat "$work/oauth/pid")" 2>/dev/null
+  fi
   if [ -n "${work:-}" ] && [ -d "$work" ]; then
     bash "$scripts/stop-dovecot.sh" -d "$work/state" || rc=1
     if [ "$rc" -ne 0 ] && [ -f "$work/state/dovecot.log" ]; then
