@@ -24,7 +24,13 @@ string(REPLACE "\n" "\r\n" _veldin_readme_txt "${_veldin_readme_txt}")
 file(WRITE ${CMAKE_BINARY_DIR}/README.txt "${_veldin_readme_txt}")
 configure_file(${CMAKE_SOURCE_DIR}/dist/windows/veldin.ini.sample
                ${CMAKE_BINARY_DIR}/veldin.ini.sample @ONLY NEWLINE_STYLE CRLF)
-configure_file(${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_BINARY_DIR}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+# The program's licence, then the notice of the code compiled into it.
+file(READ ${CMAKE_SOURCE_DIR}/LICENSE _veldin_license)
+file(READ ${CMAKE_SOURCE_DIR}/dist/third-party.txt _veldin_third_party)
+string(REPLACE "\n" "\r\n" _veldin_license "${_veldin_license}${_veldin_third_party}")
+file(WRITE ${CMAKE_BINARY_DIR}/LICENSE.txt "${_veldin_license}")
+set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/dist/third-party.txt)
 
 install(TARGETS veldin RUNTIME DESTINATION .)
 install(FILES ${CMAKE_BINARY_DIR}/README.txt ${CMAKE_BINARY_DIR}/veldin.ini.sample

@@ -12,10 +12,6 @@
 namespace e2e {
 namespace {
 
-// A handshake that the watchdog ends after two seconds must end well
-// within this; only a hang comes near it.
-constexpr std::chrono::milliseconds kGenerous{15000};
-
 struct TUpgradeCase {
   std::string name;
   std::optional<TReaction> greeting;
@@ -74,8 +70,9 @@ TEST_P(UpgradeFailureTest, FailsBeforeTheLogin) {
     server.On(command, reaction);
   server.Start();
   const TRunResult r = RunAgainst(server, c.args);
+  // A run that hangs, or waits for the default watchdog instead of failing
+  // at once, is killed at the runner's deadline and does not count as exited.
   ExpectExited(r);
-  EXPECT_LT(r.elapsed, kGenerous);
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.err, c.err);
   EXPECT_EQ(r.out, "");

@@ -118,6 +118,16 @@ TEST(IniSampleTest, TheShippedSampleGivesTheSettingsItsCommentsDescribe) {
                settings.DelServerFile);
   EXPECT_EQ(settings.NumOfRcv, 0);
   EXPECT_EQ(settings.Boundary, std::string(62, '-'));
+  // The examples left as comments: the login, the family, pipelining and
+  // the UIDL file all keep their defaults.
+  EXPECT_EQ(settings.Auth, "");
+  EXPECT_EQ(settings.PasswordFile + settings.PasswordCommand, "");
+  EXPECT_EQ(settings.OAuthTokenURL + settings.OAuthClientId +
+                settings.OAuthClientSecretFile + settings.OAuthScope,
+            "");
+  EXPECT_EQ(settings.AddressFamily, 0);
+  EXPECT_FALSE(settings.Pipelining);
+  EXPECT_EQ(settings.UidlFile, "");
 }
 
 }  // namespace
