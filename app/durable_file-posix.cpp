@@ -42,17 +42,6 @@ bool SyncDirectoryOf(const std::string& path) {
 
 }  // namespace
 
-TSystemFile::~TSystemFile() { Close(); }
-
-TSystemFile& TSystemFile::operator=(TSystemFile&& other) noexcept {
-  if (this != &other) {
-    Close();
-    id_ = other.id_;
-    other.id_ = kNone;
-  }
-  return *this;
-}
-
 void TSystemFile::Close() {
   if (IsOpen()) {
     close(static_cast<int>(id_));

@@ -34,17 +34,6 @@ bool WriteAll(HANDLE handle, std::string_view bytes) {
 
 }  // namespace
 
-TSystemFile::~TSystemFile() { Close(); }
-
-TSystemFile& TSystemFile::operator=(TSystemFile&& other) noexcept {
-  if (this != &other) {
-    Close();
-    id_ = other.id_;
-    other.id_ = kNone;
-  }
-  return *this;
-}
-
 void TSystemFile::Close() {
   if (IsOpen()) {
     CloseHandle(reinterpret_cast<HANDLE>(id_));
