@@ -8,17 +8,12 @@
 
 TTokenSource HttpsTokenSource(const TIdTCPConnection& session) {
   return [&session](const TTokenRequest& request) {
-    TTokenGrant grant;
-    grant.TokenURL = request.TokenURL;
-    grant.ClientId = request.ClientId;
-    grant.ClientSecret = request.ClientSecret;
-    grant.Scope = request.Scope;
     THttpsOptions options;
     options.CAFile = request.CAFile;
     options.ReadSilenceLimit = session.ReadSilenceLimit;
     options.Trace = session.OnTrace;
     session.Trace(texts::kTraceTokenPost + request.TokenURL);
-    return RequireAccessToken(grant, options, [&session](int status) {
+    return RequireAccessToken(request, options, [&session](int status) {
       session.Trace(texts::kTraceTokenStatus + std::to_string(status));
     });
   };

@@ -3,15 +3,13 @@
 #include <functional>
 #include <string>
 
+#include "app/token_grant.h"
+
 class TIdTCPConnection;
 
-// What the request for an access token needs (the client-credentials
-// grant): where to ask, as whom, for what, and whom to trust there.
-struct TTokenRequest {
-  std::string TokenURL;
-  std::string ClientId;
-  std::string ClientSecret;
-  std::string Scope;  // may be empty
+// What the request for an access token needs: the client-credentials grant
+// (where to ask, as whom, for what) and whom to trust there.
+struct TTokenRequest : TTokenGrant {
   std::string CAFile;
 };
 
