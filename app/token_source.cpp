@@ -12,9 +12,9 @@ TTokenSource HttpsTokenSource(const TIdTCPConnection& session) {
     options.CAFile = request.CAFile;
     options.ReadSilenceLimit = session.ReadSilenceLimit;
     options.Trace = session.OnTrace;
-    session.Trace(texts::kTraceTokenPost + request.TokenURL);
+    session.Trace(texts::kTraceTokenPost, request.TokenURL);
     return RequireAccessToken(request, options, [&session](int status) {
-      session.Trace(texts::kTraceTokenStatus + std::to_string(status));
+      session.Trace(texts::kTraceTokenStatus, std::to_string(status));
     });
   };
 }

@@ -69,8 +69,9 @@ class TIdTCPConnection : public TIdComponent {
   std::int16_t SendCommandShown(const std::string& text,
                                 const std::string& shown,
                                 const TReplyCodes& allowed);
-  // Hands `line` to OnTrace, if set.
-  void Trace(const std::string& line) const;
+  // Hands `lead` followed by `text` to OnTrace, if set; without a trace
+  // nothing is put together.
+  void Trace(std::string_view lead, std::string_view text = {}) const;
   std::string LastReplyLine() const;
   std::string ReadNonBlankLine();
   // Reads lines up to one equal to `delimiter` (dropped) and hands each to

@@ -55,7 +55,7 @@ void TIdPOP3::OpenConnection() {
 void TIdPOP3::CloseConnection() {
   std::exception_ptr failure;
   try {
-    Trace(std::string(texts::kTraceSent) + "Quit");
+    Trace(texts::kTraceSent, "Quit");
     WriteLine("Quit");
   } catch (...) {
     failure = std::current_exception();
@@ -186,7 +186,7 @@ std::int16_t TIdPOP3::Exchange(const std::string& command,
     // run planned nothing.
     if (write_failure_)
       std::rethrow_exception(write_failure_);
-    Trace(texts::kTraceSent + command);
+    Trace(texts::kTraceSent, command);
     WriteLine(command);
   }
   // A lone NUL byte: the command is out, only its reply is read.
@@ -206,9 +206,12 @@ void TIdPOP3::SendAhead() {
     return;
   }
   // Each command sent ahead, as it went out.
-  for (std::size_t at = 0; at < lines.size();) {
-    const std::size_t end = lines.find("\r\n", at);
-    Trace(texts::kTraceSent + lines.substr(at, end - at));
-    at = end == std::string::npos ? lines.size() : end + 2;
+  if (!OnTrace)
+    return;
+  const std::string_view sent = lines;
+  for (std::size_t at = 0; at < sent.size();) {
+    const std::size_t end = sent.find("\r\n", at);
+    Trace(texts::kTraceSent, sent.substr(at, end - at));
+    at = end == std::string_view::npos ? sent.size() : end + 2;
   }
 }

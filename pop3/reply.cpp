@@ -48,15 +48,19 @@ std::int16_t TIdTCPConnection::SendCommandShown(const std::string& text,
                                                 const TReplyCodes& allowed) {
   // A lone NUL byte means: the command is already out, only read the reply.
   if (text != std::string_view("\0", 1)) {
-    Trace(texts::kTraceSent + shown);
+    Trace(texts::kTraceSent, shown);
     WriteLine(text);
   }
   return ReadReply(allowed);
 }
 
-void TIdTCPConnection::Trace(const std::string& line) const {
-  if (OnTrace)
+void TIdTCPConnection::Trace(std::string_view lead,
+                             std::string_view text) const {
+  if (OnTrace) {
+    std::string line(lead);
+    line.append(text);
     OnTrace(line);
+  }
 }
 
 std::int16_t TIdTCPConnection::SendCommand(const std::string& text,
@@ -69,13 +73,13 @@ std::int16_t TIdTCPConnection::SendCommand(const std::string& text,
 std::int16_t TIdTCPConnection::ReadReply(const TReplyCodes& allowed) {
   ReplyLines.Clear();
   const std::string first = ReadNonBlankLine();
-  Trace(texts::kTraceReceived + first);
+  Trace(texts::kTraceReceived, first);
   ReplyLines.Add(first);
   if (OpensMultiLineReply(first)) {
     const std::string endMarker = first.substr(0, 3) + " ";
     for (;;) {
       const std::string line = ReadNonBlankLine();
-      Trace(texts::kTraceReceived + line);
+      Trace(texts::kTraceReceived, line);
       ReplyLines.Add(line);
       if (line.size() < 4 || StartsWithNoCase(line, endMarker))
         break;

@@ -194,5 +194,36 @@ TEST(VerboseTokenTest, TracesTheRefusalsStatus) {
   ExpectNoSecret(r.out + r.err, {kClientSecret});
 }
 
+// Commands sent ahead are traced as they go out: each once, in the order
+// the server got them; standard output is that of the run without a trace.
+TEST(VerbosePipeliningTest, TracesEachCommandOnceAsItWentOut) {
+  TMailbox box = Mailbox(kBox);
+  box.capabilities = {"PIPELINING"};
+  TFakePop3Server untraced(box);
+  untraced.Start();
+  const TRunResult plain = RunAgainst(untraced, {"--pipelining", "-m"});
+  TFakePop3Server server(box);
+  server.Start();
+  const TRunResult traced = RunAgainst(server, {"--pipelining", "-m", "--verbose"});
+  ExpectExited(traced);
+  EXPECT_EQ(traced.exit_code, 0);
+  EXPECT_EQ(traced.out, plain.out);
+  EXPECT_FALSE(server.ReceivedAhead().empty());
+  std::vector<std::string> sent;
+  for (std::size_t at = 0; at < traced.err.size();) {
+    const std::size_t end = traced.err.find(kCrLf, at);
+    const std::string line = traced.err.substr(at, end - at);
+    if (line.rfind("> ", 0) == 0)
+      sent.push_back(line.substr(2) + kCrLf);
+    at = end == std::string::npos ? traced.err.size() : end + 2;
+  }
+  std::vector<std::string> received = server.Received();
+  for (std::string& line : received) {
+    if (line.rfind("PASS ", 0) == 0)
+      line = "PASS ****" + kCrLf;
+  }
+  EXPECT_EQ(sent, received);
+}
+
 }  // namespace
 }  // namespace e2e
