@@ -155,6 +155,14 @@ login_mechanisms() {
   refused=$(printf '%s\r\n' "$connect_failed" | want mechanism-refused)
   for mechanism in plain apop; do
     check "$mechanism" 0 "$(count_is "$mechanism")" "$(none)" -- "${login[@]}" --auth "$mechanism" -n
+    check "$mechanism-headers" 0 "$(headers_asc "$sep" | want "$mechanism-headers")" "$(none)" \
+      -- "${login[@]}" --auth "$mechanism" -h -b "$sep"
+    check "$mechanism-sizes" 0 "$(size_lines | want "$mechanism-sizes")" "$(none)" \
+      -- "${login[@]}" --auth "$mechanism" -m
+    check "$mechanism-whole" 0 "$(whole_desc "$sep" | want "$mechanism-whole")" "$(none)" \
+      -- "${login[@]}" --auth "$mechanism" -b "$sep"
+    check "$mechanism-whole-r2" 0 "$(whole 2 | want "$mechanism-whole-r2")" "$(none)" \
+      -- "${login[@]}" --auth "$mechanism" -r 2
     check "$mechanism-wrong-password" 1 "$(none)" "$refused" \
       -- -s "$address" -u "$user" -p "not-$password" --auth "$mechanism" -n
   done
