@@ -125,35 +125,55 @@ INSTANTIATE_TEST_SUITE_P(Mechanisms, VerboseLoginTest,
                          ::testing::ValuesIn(VerboseCases()),
                          [](const auto& info) { return info.param.name; });
 
+// A count run that logs in with xoauth2 and fetches its token from a local
+// endpoint answering `answer`; `secret` gives the client secret.
+struct TFetchedTokenRun {
+  TRunResult result;
+  std::string url;
+  std::size_t requests = 0;
+};
+
+TFetchedTokenRun RunFetchingToken(const std::string& answer,
+                                  TFakePop3Server& server,
+                                  std::vector<std::string> secret) {
+  TTestCertificates certs;
+  EXPECT_TRUE(certs.Make("localhost", "DNS:localhost"));
+  TFakeHttpsServer endpoint(certs.Path("localhost.pem"),
+                            certs.Path("localhost.key"));
+  endpoint.Respond(answer);
+  EXPECT_TRUE(endpoint.Start());
+  TFetchedTokenRun run;
+  run.url = "https://localhost:" + std::to_string(endpoint.Port()) + "/token";
+  std::vector<std::string> args = Concat(
+      ServerSwitches(server),
+      {"-u", "user", "-n", "--verbose", "--auth", "xoauth2",
+       "--oauth-token-url", run.url, "--oauth-client-id", "app-id",
+       "--cafile", certs.Path("ca.pem")});
+  run.result = RunVeldin(Concat(std::move(args), secret));
+  run.requests = endpoint.Requests().size();
+  return run;
+}
+
 // The fetched token's way: the token request's URL, its TLS session and
 // status, then the login; neither the client secret nor the token shows.
 TEST(VerboseTokenTest, TracesTheRequestWithoutItsSecrets) {
-  TTestCertificates certs;
-  ASSERT_TRUE(certs.Make("localhost", "DNS:localhost"));
-  TFakeHttpsServer endpoint(certs.Path("localhost.pem"),
-                            certs.Path("localhost.key"));
   const std::string json =
       R"({"token_type":"Bearer","access_token":")" + kToken + R"("})";
-  endpoint.Respond("HTTP/1.1 200 OK\r\nContent-Length: " +
-                   std::to_string(json.size()) + "\r\n\r\n" + json);
-  ASSERT_TRUE(endpoint.Start());
   TMailbox box = Mailbox(kBox);
   box.token = kToken;
   TFakePop3Server server(box);
   server.Start();
   TTempDir dir;
-  const std::string url =
-      "https://localhost:" + std::to_string(endpoint.Port()) + "/token";
-  const TRunResult r = RunVeldin(Concat(
-      ServerSwitches(server),
-      {"-u", "user", "-n", "--verbose", "--auth", "xoauth2",
-       "--oauth-token-url", url, "--oauth-client-id", "app-id",
-       "--oauth-client-secret-file", dir.Write("cs.txt", kClientSecret),
-       "--cafile", certs.Path("ca.pem")}));
+  const TFetchedTokenRun run = RunFetchingToken(
+      "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(json.size()) +
+          "\r\n\r\n" + json,
+      server,
+      {"--oauth-client-secret-file", dir.Write("cs.txt", kClientSecret)});
+  const TRunResult& r = run.result;
   ExpectExited(r);
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out, "3\r\n");
-  ExpectTraceLines(r.err, {"token request: POST " + url,
+  ExpectTraceLines(r.err, {"token request: POST " + run.url,
                            "token request: HTTP status 200",
                            "> AUTH XOAUTH2 ****"});
   // The version depends on what both ends offer; 1.2 is the least either
@@ -161,31 +181,20 @@ TEST(VerboseTokenTest, TracesTheRequestWithoutItsSecrets) {
   EXPECT_TRUE(r.err.find("TLS TLSv1.2 with localhost\r\n") != std::string::npos ||
               r.err.find("TLS TLSv1.3 with localhost\r\n") != std::string::npos)
       << r.err;
-  ASSERT_EQ(endpoint.Requests().size(), 1u);
+  EXPECT_EQ(run.requests, 1u);
   ExpectNoSecret(r.out + r.err, {kClientSecret, kToken});
 }
 
 // A refused token request: its status is traced, the run ends before the
 // POP3 server hears anything.
 TEST(VerboseTokenTest, TracesTheRefusalsStatus) {
-  TTestCertificates certs;
-  ASSERT_TRUE(certs.Make("localhost", "DNS:localhost"));
-  TFakeHttpsServer endpoint(certs.Path("localhost.pem"),
-                            certs.Path("localhost.key"));
-  endpoint.Respond(
-      "HTTP/1.1 401 Unauthorized\r\nContent-Length: 26\r\n\r\n"
-      R"({"error":"invalid_client"})");
-  ASSERT_TRUE(endpoint.Start());
   TFakePop3Server server(Mailbox(kBox));
   server.Start();
-  const std::string url =
-      "https://localhost:" + std::to_string(endpoint.Port()) + "/token";
-  const TRunResult r = RunVeldin(Concat(
-      ServerSwitches(server),
-      {"-u", "user", "-n", "--verbose", "--auth", "xoauth2",
-       "--oauth-token-url", url, "--oauth-client-id", "app-id",
-       "--oauth-client-secret", kClientSecret, "--cafile",
-       certs.Path("ca.pem")}));
+  const TFetchedTokenRun run = RunFetchingToken(
+      "HTTP/1.1 401 Unauthorized\r\nContent-Length: 26\r\n\r\n"
+      R"({"error":"invalid_client"})",
+      server, {"--oauth-client-secret", kClientSecret});
+  const TRunResult& r = run.result;
   ExpectExited(r);
   EXPECT_EQ(r.exit_code, 1);
   ExpectTraceLines(r.err, {"token request: HTTP status 401",

@@ -399,13 +399,11 @@ check_secret_kept() {
   shift 2
   for secret in "$@"; do
     if grep -qF -- "$secret" "$file"; then
-      failures=$((failures + 1))
-      echo "FAIL $name: a secret shows in $(basename "$file")"
+      verdict "$name" 1 "a secret shows in $(basename "$file")"
       return
     fi
   done
-  passes=$((passes + 1))
-  echo "ok   $name"
+  verdict "$name" 0
 }
 
 oauth_group() {
@@ -451,26 +449,17 @@ oauth_group() {
   before=$(sessions)
   check wrong-client-secret 1 "$(none)" "$refused" \
     -- "${fetch[@]}" --oauth-client-secret "not-$client_secret" -n
-  if [ "$(sessions)" -eq "$before" ] && [ "$(endpoint_saw "grant refused: client")" -eq 1 ]; then
-    passes=$((passes + 1))
-    echo "ok   wrong-client-secret-reaches-no-server"
-  else
-    failures=$((failures + 1))
-    echo "FAIL wrong-client-secret-reaches-no-server: $(($(sessions) - before)) sessions"
-  fi
+  [ "$(sessions)" -eq "$before" ] && [ "$(endpoint_saw "grant refused: client")" -eq 1 ]
+  verdict wrong-client-secret-reaches-no-server $? "$(($(sessions) - before)) sessions"
+
 
   # The trace of the whole chain shows neither the secret nor the token.
   local out=$work/out/traced.out err=$work/out/traced.err rc=0
   timeout 120 "$veldin" "${fetch[@]}" --oauth-client-secret-file "$work/client-secret.txt" \
     --verbose -n >"$out" 2>"$err" </dev/null || rc=$?
-  if [ "$rc" -eq 0 ] && cmp -s "$out" "$(count_is traced)" && grep -q '^> \*\*\*\*' "$err"; then
-    passes=$((passes + 1))
-    echo "ok   traced-chain"
-  else
-    failures=$((failures + 1))
-    echo "FAIL traced-chain: exit code $rc"
-    cat "$err"
-  fi
+  [ "$rc" -eq 0 ] && cmp -s "$out" "$(count_is traced)" && grep -q '^> \*\*\*\*' "$err"
+  verdict traced-chain $? "exit code $rc, standard error: $(cat "$err")"
+
   # The response as it goes on the wire, in base64.
   local response
   response=$(printf 'user=%s\001auth=Bearer %s\001\001' "$user" "$token" | base64 -w0)

@@ -222,6 +222,18 @@ check() {
   fi
 }
 
+# verdict NAME STATUS [WHY]: counts a check that held (STATUS 0) or not.
+verdict() {
+  if [ "$2" -eq 0 ]; then
+    passes=$((passes + 1))
+    echo "ok   $1"
+  else
+    [ -z "${3:-}" ] || echo "  $1: $3"
+    failures=$((failures + 1))
+    echo "FAIL $1"
+  fi
+}
+
 # eventually NAME WHY COMMAND...: passes once COMMAND holds, asking for up to
 # ten seconds (the server acts after the client has gone); fails with WHY
 # (worked out before the waiting) when it never does.
