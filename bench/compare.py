@@ -256,7 +256,7 @@ def run_far(args, name):
         def after(k):
             wait_for_sessions(args)
             left = messages_in(maildir)
-            if (k == "keep") != (left == count):
+            if left != (count if k == "keep" else 0):
                 sys.exit("compare.py: %s left %d of %d messages" % (k, left, count))
     start_server(args, maildir)
     try:
