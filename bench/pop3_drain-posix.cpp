@@ -1,21 +1,28 @@
-// The limit for a POP3 client that does not pipeline: logs in, then fetches
-// every message with one command at a time and throws the bytes away.
+// The limits for a POP3 client: logs in, then goes through every message
+// and throws the bytes away, either one command at a time (the limit for a
+// client that does not pipeline) or with every command sent at once (the
+// limit for any client, for a server far away).
 //
-//   pop3_drain ADDRESS USER PASSWORD [retr|top]
+//   pop3_drain ADDRESS USER PASSWORD [retr|top|list|dele] [ahead]
 //
-// "retr" (the default) sends "RETR n" for n from 1 up to the count; "top"
-// sends "TOP n 0". Port 110. Exit code 0 when every answer was "+OK".
+// For n from 1 up to the count: "retr" (the default) sends "RETR n"; "top"
+// sends "TOP n 0"; "list" sends "LIST n"; "dele" sends "RETR n" and then
+// "DELE n". With "ahead" all of them and the "QUIT" go out together, before
+// the first reply is read. Port 110. Exit code 0 when every answer was
+// "+OK".
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace {
 
@@ -27,6 +34,17 @@ class TDrain {
     const std::string bytes = line + "\r\n";
     return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
            static_cast<ssize_t>(bytes.size());
+  }
+
+  // All of `bytes`, however many sends it takes.
+  bool SendAll(std::string_view bytes) {
+    while (!bytes.empty()) {
+      const ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+      if (n <= 0)
+        return false;
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
   }
 
   // One status line, kept in `line`; true for "+OK".
@@ -71,6 +89,39 @@ class TDrain {
     }
   }
 
+  // The same when more replies may follow in the same bytes: consumes the
+  // answer exactly up to and including its "." line. A body line that
+  // starts with a dot has it doubled, so CR LF "." CR LF occurs only there.
+  bool SkipAnswer() {
+    static constexpr std::string_view kEnd = "\r\n.\r\n";
+    std::size_t matched = 2;  // of kEnd; the status line ended in CR LF
+    for (;;) {
+      if (start_ == end_ && !Receive())
+        return false;
+      // An end split across receives completes within the first bytes.
+      while (matched > 0 && start_ < end_) {
+        const char c = buffer_[start_++];
+        matched = c == kEnd[matched] ? matched + 1 : (c == '\r' ? 1 : 0);
+        if (matched == kEnd.size())
+          return true;
+      }
+      const std::string_view rest(buffer_ + start_, end_ - start_);
+      const std::size_t found = rest.find(kEnd);
+      if (found != std::string_view::npos) {
+        start_ += found + kEnd.size();
+        return true;
+      }
+      // How much of kEnd the last bytes begin (not all of it: not found).
+      for (std::size_t k = std::min(rest.size(), kEnd.size() - 1); k > 0; --k) {
+        if (rest.substr(rest.size() - k) == kEnd.substr(0, k)) {
+          matched = k;
+          break;
+        }
+      }
+      start_ = end_;
+    }
+  }
+
  private:
   bool Receive() {
     const ssize_t n = ::recv(fd_, buffer_, sizeof buffer_, 0);
@@ -104,12 +155,17 @@ int Connect(const char* address) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4) {
+  const std::string_view mode = argc > 4 ? argv[4] : "retr";
+  const bool ahead = argc > 5 && std::string_view(argv[5]) == "ahead";
+  if (argc < 4 || argc > 6 ||
+      (mode != "retr" && mode != "top" && mode != "list" && mode != "dele") ||
+      (argc > 5 && !ahead)) {
     std::fprintf(stderr,
-                 "usage: pop3_drain ADDRESS USER PASSWORD [retr|top]\n");
+                 "usage: pop3_drain ADDRESS USER PASSWORD "
+                 "[retr|top|list|dele] [ahead]\n");
     return 2;
   }
-  const bool top = argc > 4 && std::string_view(argv[4]) == "top";
+  const bool multi_line = mode != "list";
   const int fd = Connect(argv[1]);
   if (fd < 0) {
     std::perror("pop3_drain: connect");
@@ -127,16 +183,58 @@ int main(int argc, char** argv) {
     return 1;
   }
   const long count = std::strtol(status.c_str() + 3, nullptr, 10);
-  for (long n = 1; n <= count; ++n) {
+  const auto command = [&](long n) {
     const std::string number = std::to_string(n);
-    if (!drain.Send(top ? "TOP " + number + " 0" : "RETR " + number) ||
-        !drain.ReadStatus(status) || !drain.SkipLines()) {
-      std::fprintf(stderr, "pop3_drain: message %ld failed\n", n);
-      return 1;
+    if (mode == "top")
+      return "TOP " + number + " 0";
+    if (mode == "list")
+      return "LIST " + number;
+    return "RETR " + number;
+  };
+  std::thread writer;
+  bool sent = true;
+  if (ahead) {
+    std::string commands;
+    for (long n = 1; n <= count; ++n) {
+      commands += command(n) + "\r\n";
+      if (mode == "dele")
+        commands += "DELE " + std::to_string(n) + "\r\n";
     }
+    commands += "QUIT\r\n";
+    // Written beside the reading, so that neither side waits for the other
+    // however many replies the server has to write first.
+    writer = std::thread([&sent, commands = std::move(commands)] {
+      sent = drain.SendAll(commands);
+    });
   }
-  drain.Send("QUIT");
-  drain.ReadStatus(status);
+  bool ok = true;
+  for (long n = 1; ok && n <= count; ++n) {
+    if (!ahead) {
+      ok = drain.Send(command(n)) && drain.ReadStatus(status) &&
+           (!multi_line || drain.SkipLines());
+      if (ok && mode == "dele")
+        ok =
+            drain.Send("DELE " + std::to_string(n)) && drain.ReadStatus(status);
+    } else {
+      ok = drain.ReadStatus(status) && (!multi_line || drain.SkipAnswer());
+      if (ok && mode == "dele")
+        ok = drain.ReadStatus(status);
+    }
+    if (!ok)
+      std::fprintf(stderr, "pop3_drain: message %ld failed: %s\n", n,
+                   status.c_str());
+  }
+  if (ok) {
+    if (!ahead)
+      drain.Send("QUIT");
+    ok = drain.ReadStatus(status);
+    if (!ok)
+      std::fprintf(stderr, "pop3_drain: QUIT failed: %s\n", status.c_str());
+  }
+  if (writer.joinable()) {
+    ::shutdown(fd, SHUT_RDWR);  // a writer stuck after a failure gives up
+    writer.join();
+  }
   ::close(fd);
-  return 0;
+  return ok && sent ? 0 : 1;
 }
