@@ -1,5 +1,8 @@
 #include <errno.h>
+#include <sys/sendfile.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include "app/console_device.h"
 
@@ -29,6 +32,23 @@ int MissingDeviceErrorCode() { return IoErrorCode(EBADF); }
 
 bool IsCharacterDevice(TConsoleHandle handle) {
   return ::isatty(Fd(handle)) == 1;
+}
+
+std::uint64_t SendFileToDevice(TConsoleHandle handle, std::intptr_t file,
+                               std::uint64_t size) {
+  // One call moves at most about 2 GiB.
+  constexpr std::uint64_t kMostAtOnce = 1u << 30;
+  off_t offset = 0;
+  while (static_cast<std::uint64_t>(offset) < size) {
+    const std::uint64_t left = size - static_cast<std::uint64_t>(offset);
+    const ssize_t n = ::sendfile(Fd(handle), static_cast<int>(file), &offset,
+                                 std::min(left, kMostAtOnce));
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      break;
+  }
+  return static_cast<std::uint64_t>(offset);
 }
 
 int WriteToDevice(TConsoleHandle handle, const char* bytes, std::size_t size) {

@@ -34,6 +34,12 @@ TConsoleHandle ErrorChannelHandle() {
 
 int MissingDeviceErrorCode() { return ERROR_INVALID_HANDLE; }
 
+// A console or pipe takes no file copy by the system: the channel's own
+// writes carry everything.
+std::uint64_t SendFileToDevice(TConsoleHandle, std::intptr_t, std::uint64_t) {
+  return 0;
+}
+
 bool IsCharacterDevice(TConsoleHandle handle) {
   return ::GetFileType(Win32Handle(handle)) == FILE_TYPE_CHAR;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -20,6 +21,13 @@ class TConsoleChannel {
   virtual void EndStatement() = 0;
   // Delivers everything buffered now.
   virtual void Flush() = 0;
+  // Delivers what is buffered, then the first `size` bytes of the open file
+  // with the system handle `file`, copied by the system itself; returns how
+  // many of the file's bytes went, fewer at the first failure (left for a
+  // Write of the rest to meet and raise), 0 where the system cannot.
+  virtual std::uint64_t SendFile(std::intptr_t /*file*/, std::uint64_t /*size*/) {
+    return 0;
+  }
 };
 
 // One write statement: `text` then CR LF.

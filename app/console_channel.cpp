@@ -57,6 +57,11 @@ class TDeviceChannel : public TConsoleChannel {
     }
   }
 
+  std::uint64_t SendFile(std::intptr_t file, std::uint64_t size) override {
+    Flush();
+    return SendFileToDevice(handle_, file, size);
+  }
+
   void Flush() override {
     if (buffer_.empty()) {
       return;

@@ -20,3 +20,9 @@ bool IsCharacterDevice(TConsoleHandle handle);
 int WriteToDevice(TConsoleHandle handle, const char* bytes, std::size_t size);
 // The run-time's I/O error code of a write to a handle the process lacks.
 int MissingDeviceErrorCode();
+// Copies the first `size` bytes of the open file `file` (a system handle)
+// to `handle` inside the system, leaving the file's own position as it
+// was. Returns how many bytes went: fewer when a call failed, 0 where the
+// system has no such copy. Reports no error; a write of the rest does.
+std::uint64_t SendFileToDevice(TConsoleHandle handle, std::intptr_t file,
+                               std::uint64_t size);

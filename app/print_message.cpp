@@ -42,7 +42,10 @@ void TFetchRun::PrintRawMessage(std::int32_t number) {
   });
   TConsoleChannel& out = objects_.output;
   try {
-    spool_.CopyTo([&out](std::string_view piece) { out.Write(piece); });
+    spool_.CopyTo([&out](std::string_view piece) { out.Write(piece); },
+                  [&out](std::intptr_t file, std::uint64_t size) {
+                    return out.SendFile(file, size);
+                  });
   } catch (const ESpoolError&) {
     Fail(number, texts::kReceiveFailed, ExitCode::FetchFailed);
   }

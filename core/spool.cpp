@@ -1,5 +1,6 @@
 #include "core/spool.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -39,15 +40,19 @@ void TSpool::SpillMemory() {
   used_ = 0;
 }
 
-void TSpool::CopyTo(const TStrings::TTextSink& sink) {
+void TSpool::CopyTo(const TStrings::TTextSink& sink, const TFileSender& send) {
   if (file_ == nullptr) {
     if (used_ > 0)
       sink(std::string_view(memory_.Data(), used_));
     return;
   }
   SpillMemory();
-  file_->Rewind();
-  std::size_t copied = 0;
+  // Read back through memory, a large text makes a trip out of the system's
+  // cache into this process and back; the system's own copy skips it.
+  std::uint64_t copied = 0;
+  if (send && file_->SystemHandle() != -1)
+    copied = std::min<std::uint64_t>(send(file_->SystemHandle(), size_), size_);
+  file_->Seek(copied);
   while (copied < size_) {
     const std::size_t n = file_->Read(memory_.Data(), limit_);
     if (n == 0)

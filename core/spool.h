@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -18,12 +19,23 @@ class TSpoolFile {
   virtual ~TSpoolFile() = default;
   // Appends all of the bytes; ESpoolError when they cannot be written.
   virtual void Write(const char* data, std::size_t size) = 0;
-  // Makes the next Read start at the first byte.
-  virtual void Rewind() = 0;
+  // Makes the next Read start at byte `offset`.
+  virtual void Seek(std::uint64_t offset) = 0;
   // Up to `size` bytes from the read position, 0 at the end; ESpoolError
   // when the file cannot be read.
   virtual std::size_t Read(char* into, std::size_t size) = 0;
+  // The system's handle of the file (a descriptor), for a copy the system
+  // makes by itself; -1 when there is none.
+  virtual std::intptr_t SystemHandle() const { return -1; }
 };
+
+// Copies the first `size` bytes of the file with the system handle `file`
+// to where the text goes, without passing them through this process, and
+// returns how many went: fewer at the first failure, and 0 where the
+// system cannot. The ordinary copy does the rest, so a failure is met, and
+// told, there.
+using TFileSender =
+    std::function<std::uint64_t(std::intptr_t file, std::uint64_t size)>;
 
 // Makes a new spool file; ESpoolError when none can be made.
 using TSpoolFileOpener = std::function<std::unique_ptr<TSpoolFile>()>;
@@ -41,8 +53,10 @@ class TSpool : public TStream {
   // be made or written.
   void Write(const char* data, std::size_t size) override;
   // Hands the text to `sink` in order, in pieces of at most the memory's
-  // size; ESpoolError when the spool file cannot be read back whole.
-  void CopyTo(const TStrings::TTextSink& sink);
+  // size; ESpoolError when the spool file cannot be read back whole. A text
+  // in a spool file is offered to `send` first, and only what it did not
+  // copy goes to `sink`.
+  void CopyTo(const TStrings::TTextSink& sink, const TFileSender& send = {});
   // Empties the spool; a spool file is released, so its space is free again.
   void Clear();
 

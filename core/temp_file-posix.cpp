@@ -33,9 +33,9 @@ class TPosixTempFile : public TSpoolFile {
     }
   }
 
-  void Rewind() override {
-    if (::lseek(fd_, 0, SEEK_SET) < 0)
-      RaiseSpoolError("spool rewind", errno);
+  void Seek(std::uint64_t offset) override {
+    if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0)
+      RaiseSpoolError("spool seek", errno);
   }
 
   std::size_t Read(char* into, std::size_t size) override {
@@ -47,6 +47,8 @@ class TPosixTempFile : public TSpoolFile {
         RaiseSpoolError("spool read", errno);
     }
   }
+
+  std::intptr_t SystemHandle() const override { return fd_; }
 
  private:
   int fd_;

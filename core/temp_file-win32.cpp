@@ -32,10 +32,11 @@ class TWin32TempFile : public TSpoolFile {
     }
   }
 
-  void Rewind() override {
-    LARGE_INTEGER zero{};
-    if (!::SetFilePointerEx(handle_, zero, nullptr, FILE_BEGIN))
-      RaiseSpoolError("spool rewind");
+  void Seek(std::uint64_t offset) override {
+    LARGE_INTEGER at{};
+    at.QuadPart = static_cast<LONGLONG>(offset);
+    if (!::SetFilePointerEx(handle_, at, nullptr, FILE_BEGIN))
+      RaiseSpoolError("spool seek");
   }
 
   std::size_t Read(char* into, std::size_t size) override {

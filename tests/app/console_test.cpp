@@ -122,4 +122,60 @@ TEST(ConsoleTest, FailedDeliveryRaisesIoError) {
   }
 }
 
+// A file made and removed at once, holding `bytes`.
+int UnnamedFile(const std::string& bytes) {
+  char name[] = "/tmp/veldin-console-XXXXXX";
+  const int fd = ::mkstemp(name);
+  EXPECT_GE(fd, 0);
+  ::unlink(name);
+  EXPECT_EQ(::write(fd, bytes.data(), bytes.size()),
+            static_cast<ssize_t>(bytes.size()));
+  return fd;
+}
+
+// A file the system copies goes out after what the channel buffered, and
+// its own position stays; where the copy stops, the channel says how much
+// went and leaves the rest, and its error, to a write.
+TEST(ConsoleTest, SentFileFollowsTheBufferAndTellsWhatWent) {
+  ::signal(SIGPIPE, SIG_IGN);
+  std::string body;
+  for (int i = 0; body.size() < 200000; ++i) body += std::to_string(i) + "\r\n";
+  const int file = UnnamedFile(body);
+  ASSERT_EQ(::lseek(file, 5, SEEK_SET), 5);
+  {
+    const int out = UnnamedFile("");
+    auto channel = OpenDeviceChannel(Handle(out), 4096, false);
+    channel->Write("head:");
+    EXPECT_EQ(channel->SendFile(file, body.size()), body.size());
+    channel->Write(":tail");
+    channel->Flush();
+    std::string written(5 + body.size() + 5, '\0');
+    EXPECT_EQ(::pread(out, written.data(), written.size() + 1, 0),
+              static_cast<ssize_t>(written.size()));
+    EXPECT_EQ(written, "head:" + body + ":tail");
+    EXPECT_EQ(::lseek(file, 0, SEEK_CUR), 5);
+    ::close(out);
+  }
+  {
+    Pipe pipe;
+    auto channel = OpenDeviceChannel(Handle(pipe.write_fd), 4096, false);
+    EXPECT_EQ(channel->SendFile(file, 1000), 1000u);
+    EXPECT_EQ(pipe.Drain(), body.substr(0, 1000));
+  }
+  {
+    Pipe pipe;
+    pipe.CloseRead();
+    auto channel = OpenDeviceChannel(Handle(pipe.write_fd), 4096, false);
+    EXPECT_EQ(channel->SendFile(file, body.size()), 0u);
+  }
+  {
+    const int full = ::open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    auto channel = OpenDeviceChannel(Handle(full), 4096, false);
+    EXPECT_EQ(channel->SendFile(file, body.size()), 0u);
+    ::close(full);
+  }
+  ::close(file);
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/spool.h"
 #include "tests/app/e2e_support.h"
 
 namespace e2e {
@@ -60,15 +61,22 @@ struct TWriteFailCase {
   std::string name;
   TStdoutTarget target;
   std::vector<std::string> args;
-  bool large;  // messages bigger than any pipe or output buffer
+  // 0: the standard box; else three messages of this size.
+  std::size_t size;
   std::optional<std::vector<std::string>> received;  // when it is certain
 };
 
 void PrintTo(const TWriteFailCase& c, std::ostream* os) { *os << c.name; }
 
-std::string LargeMessage(int n) {
+// Bigger than any pipe or output buffer.
+constexpr std::size_t kLarge = 300000;
+// Bigger than the memory a message may take: it waits in a spool file and
+// goes out by the system's own copy.
+constexpr std::size_t kSpooled = TSpool::kMemory + 100000;
+
+std::string LargeMessage(int n, std::size_t size) {
   std::string raw = "Subject: large " + std::to_string(n) + "\r\n\r\n";
-  while (raw.size() < 300000)
+  while (raw.size() < size)
     raw += "0123456789 abcdefghijklmnopqrstuvwxyz\r\n";
   return raw;
 }
@@ -81,14 +89,16 @@ std::vector<TWriteFailCase> WriteFailCases() {
   for (auto [target, where] : {std::pair{TStdoutTarget::kDevFull, "DevFull"},
                                std::pair{TStdoutTarget::kClosedPipe, "ClosedPipe"}}) {
     std::string w = where;
-    cases.push_back({w + "DeleteLoop", target, {"-d"}, false, first_fetch});
-    cases.push_back({w + "DeleteLoopLarge", target, {"-d"}, true, first_fetch});
-    cases.push_back({w + "DeleteSingle", target, {"-d", "-r", "2"}, false, single});
-    cases.push_back({w + "Count", target, {"-n"}, false, {}});
-    cases.push_back({w + "Headers", target, {"-h"}, false, {}});
-    cases.push_back({w + "Sizes", target, {"-m"}, false, {}});
-    cases.push_back({w + "WholeMessages", target, {}, false, {}});
-    cases.push_back({w + "WholeMessagesLarge", target, {}, true, {}});
+    cases.push_back({w + "DeleteLoop", target, {"-d"}, 0, first_fetch});
+    cases.push_back({w + "DeleteLoopLarge", target, {"-d"}, kLarge, first_fetch});
+    cases.push_back({w + "DeleteLoopSpooled", target, {"-d"}, kSpooled, first_fetch});
+    cases.push_back({w + "DeleteSingle", target, {"-d", "-r", "2"}, 0, single});
+    cases.push_back({w + "Count", target, {"-n"}, 0, {}});
+    cases.push_back({w + "Headers", target, {"-h"}, 0, {}});
+    cases.push_back({w + "Sizes", target, {"-m"}, 0, {}});
+    cases.push_back({w + "WholeMessages", target, {}, 0, {}});
+    cases.push_back({w + "WholeMessagesLarge", target, {}, kLarge, {}});
+    cases.push_back({w + "WholeMessagesSpooled", target, {}, kSpooled, {}});
   }
   return cases;
 }
@@ -99,9 +109,10 @@ class WriteFailTest : public ::testing::TestWithParam<TWriteFailCase> {};
 TEST_P(WriteFailTest, ExitCodeOneAndNothingDeleted) {
   const TWriteFailCase& c = GetParam();
   TFakePop3Server server(Mailbox(
-      c.large ? std::vector<std::string>{LargeMessage(1), LargeMessage(2),
-                                         LargeMessage(3)}
-              : kBox));
+      c.size > 0 ? std::vector<std::string>{LargeMessage(1, c.size),
+                                            LargeMessage(2, c.size),
+                                            LargeMessage(3, c.size)}
+                 : kBox));
   server.Start();
   TRunResult r = RunAgainst(server, c.args, c.target);
   ExpectExited(r);

@@ -16,6 +16,7 @@ struct TFakeFileState {
   std::size_t short_by = 0;
   int opened = 0;
   int open = 0;  // files made and not yet released
+  std::intptr_t handle = -1;
 };
 
 class TFakeFile : public TSpoolFile {
@@ -31,7 +32,8 @@ class TFakeFile : public TSpoolFile {
       throw ESpoolError("no space");
     state_.bytes.append(data, size);
   }
-  void Rewind() override { read_ = 0; }
+  void Seek(std::uint64_t offset) override { read_ = offset; }
+  std::intptr_t SystemHandle() const override { return state_.handle; }
   std::size_t Read(char* into, std::size_t size) override {
     const std::size_t end = state_.bytes.size() - state_.short_by;
     const std::size_t n = std::min(size, end - std::min(end, read_));
@@ -136,6 +138,59 @@ TEST_F(TSpoolFixture, AFileReadBackShortFailsTheCopy) {
   spool.Write(std::string(40, 'x').data(), 40);
   file.short_by = 1;
   EXPECT_THROW(Pieces(), ESpoolError);
+}
+
+// A spilled text is offered to the system's copy first; the sink gets only
+// what the copy did not take, from where it stopped. A text in memory, or a
+// file without a handle, never reaches the copy.
+struct TSendCase {
+  const char* name;
+  std::size_t text;         // bytes written
+  std::intptr_t handle;     // the file's system handle
+  std::uint64_t sent;       // what the copy reports
+  std::size_t asked;        // what the copy must be asked for; 0: not asked
+  std::size_t from;         // where the sink's bytes begin
+};
+
+class SpoolSends : public TSpoolFixture,
+                   public ::testing::WithParamInterface<TSendCase> {};
+
+TEST_P(SpoolSends, TheSinkGetsWhatTheSystemsCopyLeft) {
+  const TSendCase& c = GetParam();
+  file.handle = c.handle;
+  std::string text;
+  for (std::size_t i = 0; i < c.text; ++i) text += static_cast<char>('a' + i % 26);
+  spool.Write(text.data(), text.size());
+  std::size_t asked = 0;
+  std::string sunk;
+  spool.CopyTo([&](std::string_view p) { sunk.append(p); },
+               [&](std::intptr_t handle, std::uint64_t size) {
+                 EXPECT_EQ(handle, c.handle);
+                 asked = size;
+                 return c.sent;
+               });
+  EXPECT_EQ(asked, c.asked);
+  EXPECT_EQ(sunk, text.substr(c.from));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Copies, SpoolSends,
+    ::testing::Values(TSendCase{"AllSent", 40, 7, 40, 40, 40},
+                      TSendCase{"PartSent", 40, 7, 13, 40, 13},
+                      TSendCase{"NothingSent", 40, 7, 0, 40, 0},
+                      TSendCase{"MoreReportedThanAsked", 40, 7, 99, 40, 40},
+                      TSendCase{"NoHandle", 40, -1, 40, 0, 0},
+                      TSendCase{"InMemory", 10, 7, 10, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A copy that stopped early and a file read back short still fail whole.
+TEST_F(TSpoolFixture, AFileShortAfterThePartSentFailsTheCopy) {
+  file.handle = 3;
+  spool.Write(std::string(40, 'x').data(), 40);
+  file.short_by = 1;
+  EXPECT_THROW(spool.CopyTo([](std::string_view) {},
+                            [](std::intptr_t, std::uint64_t) { return 20u; }),
+               ESpoolError);
 }
 
 }  // namespace

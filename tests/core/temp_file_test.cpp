@@ -36,7 +36,7 @@ TEST_F(TempFileTest, GivesBackWhatWasWrittenAndLeavesNothingBehind) {
     for (std::size_t at = 0; at < text.size(); at += 100000)
       file->Write(text.data() + at, std::min<std::size_t>(100000, text.size() - at));
     for (int round = 0; round < 2; ++round) {
-      file->Rewind();
+      file->Seek(0);
       std::string back;
       char piece[65536];
       while (std::size_t n = file->Read(piece, sizeof piece)) back.append(piece, n);
