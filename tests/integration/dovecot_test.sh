@@ -40,6 +40,19 @@ sep='----- next message -----'
 
 count_is() { printf '%d\r\n' "${#held[@]}" | want "count-$1"; }
 
+# check_modes NAME ARGS...: headers and whole messages with a separator,
+# sizes, and message 2 alone, each byte for byte, for one way in.
+check_modes() {
+  local name=$1
+  shift
+  check "$name-headers" 0 "$(headers_asc "$sep" | want "$name-headers")" "$(none)" \
+    -- "$@" -h -b "$sep"
+  check "$name-sizes" 0 "$(size_lines | want "$name-sizes")" "$(none)" -- "$@" -m
+  check "$name-whole" 0 "$(whole_desc "$sep" | want "$name-whole")" "$(none)" \
+    -- "$@" -b "$sep"
+  check "$name-whole-r2" 0 "$(whole 2 | want "$name-whole-r2")" "$(none)" -- "$@" -r 2
+}
+
 maildir_count() { find "$work/Maildir/cur" "$work/Maildir/new" -type f | wc -l; }
 maildir_holds() { [ "$(maildir_count)" -eq "$1" ]; }
 
@@ -155,14 +168,7 @@ login_mechanisms() {
   refused=$(printf '%s\r\n' "$connect_failed" | want mechanism-refused)
   for mechanism in plain apop; do
     check "$mechanism" 0 "$(count_is "$mechanism")" "$(none)" -- "${login[@]}" --auth "$mechanism" -n
-    check "$mechanism-headers" 0 "$(headers_asc "$sep" | want "$mechanism-headers")" "$(none)" \
-      -- "${login[@]}" --auth "$mechanism" -h -b "$sep"
-    check "$mechanism-sizes" 0 "$(size_lines | want "$mechanism-sizes")" "$(none)" \
-      -- "${login[@]}" --auth "$mechanism" -m
-    check "$mechanism-whole" 0 "$(whole_desc "$sep" | want "$mechanism-whole")" "$(none)" \
-      -- "${login[@]}" --auth "$mechanism" -b "$sep"
-    check "$mechanism-whole-r2" 0 "$(whole 2 | want "$mechanism-whole-r2")" "$(none)" \
-      -- "${login[@]}" --auth "$mechanism" -r 2
+    check_modes "$mechanism" "${login[@]}" --auth "$mechanism"
     check "$mechanism-wrong-password" 1 "$(none)" "$refused" \
       -- -s "$address" -u "$user" -p "not-$password" --auth "$mechanism" -n
   done
@@ -365,18 +371,11 @@ uidl_group() {
 # output is byte for byte that of one command at a time.
 pipelining_group() {
   local ahead=(-s "$address" -u "$user" -p "$password" --pipelining)
-  local mode name stls=(--cafile "$work/tls/ca.pem" --starttls)
+  local mode stls=(--cafile "$work/tls/ca.pem" --starttls)
   for mode in plain starttls; do
     local args=("${ahead[@]}")
     [ "$mode" = plain ] || args+=("${stls[@]}")
-    name=pipelined-$mode
-    check "$name-headers" 0 "$(headers_asc "$sep" | want "$name-headers")" "$(none)" \
-      -- "${args[@]}" -h -b "$sep"
-    check "$name-sizes" 0 "$(size_lines | want "$name-sizes")" "$(none)" -- "${args[@]}" -m
-    check "$name-whole" 0 "$(whole_desc "$sep" | want "$name-whole")" "$(none)" \
-      -- "${args[@]}" -b "$sep"
-    check "$name-whole-r2" 0 "$(whole 2 | want "$name-whole-r2")" "$(none)" \
-      -- "${args[@]}" -r 2
+    check_modes "pipelined-$mode" "${args[@]}"
   done
   check pipelined-delete-all 0 "$(whole_desc "$sep" | want pipelined-delete-all)" "$(none)" \
     -- "${ahead[@]}" -b "$sep" -d
@@ -414,14 +413,7 @@ oauth_group() {
   for mech in xoauth2 oauthbearer; do
     in=(-s "$address" -u "$user" --auth "$mech")
     check "$mech-count" 0 "$(count_is "$mech")" "$(none)" -- "${in[@]}" -p "$short_token" -n
-    check "$mech-headers" 0 "$(headers_asc "$sep" | want "$mech-headers")" "$(none)" \
-      -- "${in[@]}" -p "$short_token" -h -b "$sep"
-    check "$mech-sizes" 0 "$(size_lines | want "$mech-sizes")" "$(none)" \
-      -- "${in[@]}" -p "$short_token" -m
-    check "$mech-whole" 0 "$(whole_desc "$sep" | want "$mech-whole")" "$(none)" \
-      -- "${in[@]}" -p "$short_token" -b "$sep"
-    check "$mech-whole-r2" 0 "$(whole 2 | want "$mech-whole-r2")" "$(none)" \
-      -- "${in[@]}" -p "$short_token" -r 2
+    check_modes "$mech" "${in[@]}" -p "$short_token"
     # Over 255 octets: "AUTH MECH", the continuation, then the response.
     check "$mech-long-token-from-file" 0 "$(whole_desc | want "$mech-long")" "$(none)" \
       -- "${in[@]}" --password-file "$work/token.txt"
@@ -451,7 +443,6 @@ oauth_group() {
     -- "${fetch[@]}" --oauth-client-secret "not-$client_secret" -n
   [ "$(sessions)" -eq "$before" ] && [ "$(endpoint_saw "grant refused: client")" -eq 1 ]
   verdict wrong-client-secret-reaches-no-server $? "$(($(sessions) - before)) sessions"
-
 
   # The trace of the whole chain shows neither the secret nor the token.
   local out=$work/out/traced.out err=$work/out/traced.err rc=0
