@@ -217,8 +217,7 @@ TRunResult RunProgram(const std::string& path, const TRunOptions& options) {
       options.working_dir.empty() ? nullptr : options.working_dir.c_str();
 
   TRunResult result;
-  auto start = Clock::now();
-  auto deadline = start + options.deadline;
+  const auto deadline = Clock::now() + options.deadline;
   pid_t pid = fork();
   if (pid == 0) {
     ExecChild(path.c_str(), argv.data(), envp.data(), dir, null_in, child_out,
@@ -240,7 +239,5 @@ TRunResult RunProgram(const std::string& path, const TRunOptions& options) {
   CloseFd(out_pipe.read);
   CloseFd(err_pipe.read);
   WaitForChild(pid, deadline, result);
-  result.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
-      Clock::now() - start);
   return result;
 }

@@ -45,7 +45,6 @@ struct TRunResult {
   int exit_code = -1;
   int signal = 0;       // non-zero when the child died by a signal
   bool killed = false;  // the runner killed it at the deadline
-  std::chrono::milliseconds elapsed{0};
 
   // True when the child ended by exiting, not by a signal or the deadline.
   bool Exited() const { return signal == 0 && !killed; }
