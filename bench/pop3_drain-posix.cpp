@@ -30,11 +30,8 @@ class TDrain {
  public:
   explicit TDrain(int fd) : fd_(fd) {}
 
-  bool Send(const std::string& line) {
-    const std::string bytes = line + "\r\n";
-    return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
-           static_cast<ssize_t>(bytes.size());
-  }
+  // One command line.
+  bool Send(const std::string& line) { return SendAll(line + "\r\n"); }
 
   // All of `bytes`, however many sends it takes.
   bool SendAll(std::string_view bytes) {
