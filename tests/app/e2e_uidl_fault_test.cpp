@@ -150,6 +150,12 @@ class UidlFaultTest : public ::testing::TestWithParam<TFaultCase> {};
 
 TEST_P(UidlFaultTest, NextRunsFinishWithoutLossOrSecondCopies) {
   const TFaultCase& c = GetParam();
+  // Wine's server can fail an assertion of its own when a program it runs
+  // is killed while waiting on a socket; it then takes down every program
+  // of the session, and the next one to start, which starts a new server,
+  // hands that server its output pipes. Kills are the Linux runs' to test.
+  if (c.kill && UnderWine())
+    GTEST_SKIP() << "a killed program can bring down Wine's server";
   TSession session(c.deletions_at_quit);
   std::atomic<int> pid{0};
   std::atomic<bool> armed{true};
@@ -176,8 +182,7 @@ TEST_P(UidlFaultTest, NextRunsFinishWithoutLossOrSecondCopies) {
           return std::nullopt;
         if (c.kill)
           kill(pid.load(), SIGKILL);
-        // The session ends here either way: under Wine a killed program's
-        // socket may stay open a while in the Wine server.
+        // The session ends here either way.
         return TReaction::Close();
       });
   session.Server().Start();
