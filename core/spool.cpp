@@ -5,15 +5,19 @@
 #include <string_view>
 #include <utility>
 
+#include "core/large_memory.h"
+
 TSpool::TSpool(TSpoolFileOpener open, std::size_t memory)
     : open_(std::move(open)), limit_(memory) {}
 
 void TSpool::Write(const char* data, std::size_t size) {
   if (size == 0)
     return;
-  // Kept for the next text too, so its pages are faulted in once.
+  // Kept for the next text too, so its pages are faulted in once; large
+  // pages make that a few faults instead of one per small page.
   if (memory_.Capacity() == 0)
-    memory_.Resize(limit_);
+    memory_ = limit_ >= kLargePageSize ? TByteBlock::Large(limit_)
+                                       : TByteBlock(limit_);
   if (file_ == nullptr && used_ + size <= limit_) {
     std::memcpy(memory_.Data() + used_, data, size);
     used_ += size;
