@@ -13,11 +13,12 @@ TSpool::TSpool(TSpoolFileOpener open, std::size_t memory)
 void TSpool::Write(const char* data, std::size_t size) {
   if (size == 0)
     return;
-  // Kept for the next text too, so its pages are faulted in once; large
-  // pages make that a few faults instead of one per small page.
+  // Kept for the next text too, so its pages are faulted in once.
   if (memory_.Capacity() == 0)
-    memory_ = limit_ >= kLargePageSize ? TByteBlock::Large(limit_)
-                                       : TByteBlock(limit_);
+    memory_.Resize(limit_);
+  if (!memory_.IsLarge() && limit_ >= kLargePageSize &&
+      used_ + size > kLargeAt)
+    MoveToLargePages();
   if (file_ == nullptr && used_ + size <= limit_) {
     std::memcpy(memory_.Data() + used_, data, size);
     used_ += size;
@@ -34,6 +35,12 @@ void TSpool::Write(const char* data, std::size_t size) {
     used_ += size;
   }
   size_ += size;
+}
+
+void TSpool::MoveToLargePages() {
+  TByteBlock large = TByteBlock::Large(limit_);
+  std::memcpy(large.Data(), memory_.Data(), used_);
+  memory_ = std::move(large);
 }
 
 void TSpool::SpillMemory() {

@@ -46,6 +46,10 @@ using TSpoolFileOpener = std::function<std::unique_ptr<TSpoolFile>()>;
 class TSpool : public TStream {
  public:
   static constexpr std::size_t kMemory = 4 << 20;
+  // A text past this many bytes moves the memory to large pages: a few
+  // faults fill it instead of one per small page, and texts of normal size
+  // never take a large page's worth of memory.
+  static constexpr std::size_t kLargeAt = 256 << 10;
 
   explicit TSpool(TSpoolFileOpener open, std::size_t memory = kMemory);
 
@@ -64,6 +68,7 @@ class TSpool : public TStream {
   bool Spilled() const { return file_ != nullptr; }
 
  private:
+  void MoveToLargePages();
   // Moves what memory holds to the spool file, made first if needed.
   void SpillMemory();
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -116,6 +117,28 @@ TEST_F(TSpoolFixture, ClearReleasesTheFileAndStartsAgainInMemory) {
   spool.Write("short", 5);
   EXPECT_FALSE(spool.Spilled());
   EXPECT_EQ(Joined(Pieces()), "short");
+}
+
+// At its full size the memory moves to large pages partway through a text,
+// and stays there for the next one: neither text may lose or move a byte.
+TEST(SpoolAtFullSize, TextsAcrossTheMoveToLargePagesComeBackWhole) {
+  TFakeFileState file;
+  TSpool spool([&file] { return std::make_unique<TFakeFile>(file); });
+  for (std::size_t total : {TSpool::kMemory + 300000, TSpool::kLargeAt + 5}) {
+    std::string text;
+    for (std::size_t n = 0; text.size() < total; ++n) {
+      std::string piece(std::min<std::size_t>(70001, total - text.size()),
+                        static_cast<char>('a' + n % 26));
+      piece.front() = static_cast<char>('0' + n % 10);
+      spool.Write(piece.data(), piece.size());
+      text += piece;
+    }
+    std::string back;
+    spool.CopyTo([&](std::string_view p) { back += p; });
+    EXPECT_EQ(back.size(), text.size());
+    EXPECT_TRUE(back == text) << "the text of " << total << " bytes came back changed";
+    spool.Clear();
+  }
 }
 
 TEST_F(TSpoolFixture, AFileThatCannotBeMadeFailsTheWriteThatNeedsIt) {
