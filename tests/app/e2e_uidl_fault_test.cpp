@@ -151,9 +151,10 @@ class UidlFaultTest : public ::testing::TestWithParam<TFaultCase> {};
 TEST_P(UidlFaultTest, NextRunsFinishWithoutLossOrSecondCopies) {
   const TFaultCase& c = GetParam();
   // Wine's server can fail an assertion of its own when a program it runs
-  // is killed while waiting on a socket; it then takes down every program
-  // of the session, and the next one to start, which starts a new server,
-  // hands that server its output pipes. Kills are the Linux runs' to test.
+  // is killed while waiting on a socket: it then takes down every program
+  // of the session (and the next one to start hands the new server its
+  // output pipes), or it keeps the killed program's lock for good. Kills
+  // are the Linux runs' to test.
   if (c.kill && UnderWine())
     GTEST_SKIP() << "a killed program can bring down Wine's server";
   TSession session(c.deletions_at_quit);
